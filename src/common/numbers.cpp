@@ -1,0 +1,135 @@
+#include "common/numbers.hpp"
+
+#include <charconv>
+#include <limits>
+
+#include "common/runtime_error.hpp"
+
+namespace quorvane::common {
+namespace {
+
+constexpr int InvalidNumber = 106;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigit(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Skips blanks and line ends; returns the token and where it started.
+std::string ReadToken(CharSource& source, std::string& location) {
+  while (source.Peek() != EndOfInput && source.Peek() <= 32) source.Get();
+  location = source.Location();
+  std::string token;
+  while (source.Peek() != EndOfInput && source.Peek() > 32) {
+    token.push_back(static_cast<char>(source.Get()));
+  }
+  return token;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParseWholeNumber(std::string_view token) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+    negative = token[i] == '-';
+    ++i;
+  }
+  int base = 10;
+  if (i < token.size() && token[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == token.size()) return std::nullopt;
+  constexpr std::int64_t Limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  std::int64_t magnitude = 0;
+  for (; i < token.size(); ++i) {
+    const int digit = base == 16 ? HexDigit(token[i]) : (IsDigit(token[i]) ? token[i] - '0' : -1);
+    if (digit < 0) return std::nullopt;
+    magnitude = magnitude * base + digit;
+    if (magnitude > Limit) return std::nullopt;
+  }
+  if (!negative && magnitude == Limit) return std::nullopt;
+  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+std::optional<double> ParseRealNumber(std::string_view token) {
+  std::size_t i = 0;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+  const std::size_t mantissaStart = i;
+  int digits = 0;
+  while (i < token.size() && IsDigit(token[i])) ++i, ++digits;
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    while (i < token.size() && IsDigit(token[i])) ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  const std::size_t mantissaEnd = i;
+  int exponent = 0;
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    bool negativeExponent = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) negativeExponent = token[i++] == '-';
+    if (i == token.size()) return std::nullopt;
+    for (; i < token.size(); ++i) {
+      if (!IsDigit(token[i])) return std::nullopt;
+      exponent = exponent * 10 + (token[i] - '0');
+      if (exponent > 63) return std::nullopt;
+    }
+    if (negativeExponent) exponent = -exponent;
+  }
+  if (i != token.size()) return std::nullopt;
+
+  // Rebuilt without the sign and in a form from_chars takes whatever the locale.
+  std::string text(token.substr(mantissaStart, mantissaEnd - mantissaStart));
+  if (text.front() == '.') text.insert(text.begin(), '0');
+  if (text.back() == '.') text.pop_back();
+  text += 'e' + std::to_string(exponent);
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
+  return token.front() == '-' ? -value : value;
+}
+
+std::int32_t ReadWholeNumber(CharSource& source, std::string* tokenLocation) {
+  std::string location;
+  const std::string token = ReadToken(source, location);
+  std::int32_t value = 0;
+  if (!token.empty()) {
+    const auto parsed = ParseWholeNumber(token);
+    if (!parsed) RaiseRuntimeError(InvalidNumber, location);
+    value = *parsed;
+  }
+  source.SkipLine();
+  if (tokenLocation != nullptr) *tokenLocation = std::move(location);
+  return value;
+}
+
+double ReadRealNumber(CharSource& source, std::string* tokenLocation) {
+  std::string location;
+  const std::string token = ReadToken(source, location);
+  double value = 0;
+  if (!token.empty()) {
+    const auto parsed = ParseRealNumber(token);
+    if (!parsed) RaiseRuntimeError(InvalidNumber, location);
+    value = *parsed;
+  }
+  source.SkipLine();
+  if (tokenLocation != nullptr) *tokenLocation = std::move(location);
+  return value;
+}
+
+std::string ReadLineText(CharSource& source, std::size_t maxLength) {
+  std::string text;
+  while (text.size() < maxLength && source.Peek() != EndOfInput && source.Peek() != '\r') {
+    text.push_back(static_cast<char>(source.Get()));
+  }
+  source.SkipLine();
+  return text;
+}
+
+}  // namespace quorvane::common

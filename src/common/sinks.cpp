@@ -1,0 +1,66 @@
+#include "common/sinks.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/runtime_error.hpp"
+
+namespace quorvane::common {
+
+namespace {
+constexpr std::size_t BufferSize = 1 << 16;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+PrinterSink::PrinterSink(std::string path) : path_(std::move(path)) {
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) RaiseRuntimeError(SystemErrorNumber(), path_);
+}
+
+PrinterSink::~PrinterSink() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void PrinterSink::Write(std::string_view text) {
+  if (!WriteAll(fd_, text)) RaiseRuntimeError(SystemErrorNumber(), path_);
+}
+
+void PrinterSink::WriteLineEnd() { Write("\r\n"); }
+
+BufferedSink::BufferedSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
+  buffer_.reserve(BufferSize);
+}
+
+BufferedSink::~BufferedSink() {
+  // Whatever is left goes out even when the program ends by an error.
+  if (!buffer_.empty()) WriteAll(fd_, buffer_);
+}
+
+void BufferedSink::Write(std::string_view text) {
+  if (buffer_.size() + text.size() > BufferSize) Flush();
+  buffer_ += text;
+}
+
+void BufferedSink::WriteLineEnd() { Write("\n"); }
+
+void BufferedSink::Flush() {
+  if (buffer_.empty()) return;
+  const bool ok = WriteAll(fd_, buffer_);
+  buffer_.clear();
+  if (!ok) RaiseRuntimeError(SystemErrorNumber(), name_);
+}
+
+}  // namespace quorvane::common

@@ -1,0 +1,45 @@
+#include "common/writing.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "common/runtime_error.hpp"
+
+namespace quorvane::common {
+
+double RoundHalfAway(double value) { return std::round(value) + 0.0; }  // + 0.0 drops a negative zero
+
+std::int32_t RoundToWhole(double value, std::string_view location) {
+  const double rounded = RoundHalfAway(value);
+  if (!(rounded >= -2147483647.0 && rounded <= 2147483647.0)) RaiseRuntimeError(207, location);
+  return static_cast<std::int32_t>(rounded);
+}
+
+std::string PadLeft(std::string_view text, int width) {
+  std::string out;
+  if (width > static_cast<int>(text.size())) out.assign(static_cast<std::size_t>(width) - text.size(), ' ');
+  out += text;
+  return out;
+}
+
+std::string FormatRounded(double value, int width) {
+  const double rounded = RoundHalfAway(value);
+  char buffer[400];
+  std::string digits;
+  if (std::fabs(rounded) < 9.0e18) {
+    AppendWhole(digits, static_cast<std::int64_t>(rounded));
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
+    digits = buffer;
+  }
+  return PadLeft(digits, width);
+}
+
+void AppendWhole(std::string& out, std::int64_t value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+}  // namespace quorvane::common

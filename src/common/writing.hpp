@@ -1,0 +1,26 @@
+#pragma once
+// Number and text writing: whole numbers, rounded reals and right-justified fields.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvane::common {
+
+// Rounds to the nearest whole number, halves away from zero.
+double RoundHalfAway(double value);
+
+// The rounded value as a 32-bit whole number; error 207 at location when its
+// magnitude is beyond 2,147,483,647.
+std::int32_t RoundToWhole(double value, std::string_view location);
+
+// text with width minus its length blanks in front; longer text stays whole.
+std::string PadLeft(std::string_view text, int width);
+
+// value rounded to no decimal places, without a decimal point, right-justified.
+std::string FormatRounded(double value, int width);
+
+// Appends a whole number in decimal digits, no blanks.
+void AppendWhole(std::string& out, std::int64_t value);
+
+}  // namespace quorvane::common

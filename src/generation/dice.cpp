@@ -1,0 +1,68 @@
+#include "generation/dice.hpp"
+
+#include <chrono>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+namespace quorvane::generation {
+
+std::int16_t LastRoll = 0;
+std::optional<std::uint32_t> SeedSetting;
+
+namespace {
+
+std::mt19937 Engine;
+std::deque<std::int32_t> Script;
+
+}  // namespace
+
+void SeedGenerator() {
+  std::uint32_t seed = 0;
+  if (SeedSetting) {
+    seed = *SeedSetting;
+  } else {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+    seed = static_cast<std::uint32_t>(micros ^ (micros >> 32));
+  }
+  Engine.seed(seed);
+}
+
+std::int32_t Roll(std::int32_t n) {
+  if (!Script.empty()) [[unlikely]] {
+    const std::int32_t result = Script.front();
+    Script.pop_front();
+    if (result < 0 || result >= n) {
+      throw std::logic_error("scripted roll " + std::to_string(result) + " outside 0.." + std::to_string(n - 1));
+    }
+    return result;
+  }
+  const auto range = static_cast<std::uint32_t>(n);
+  std::uint32_t x = static_cast<std::uint32_t>(Engine());
+  std::uint64_t m = std::uint64_t{x} * range;
+  auto low = static_cast<std::uint32_t>(m);
+  if (low < range) {
+    const std::uint32_t threshold = (0u - range) % range;  // 2^32 mod n
+    while (low < threshold) {
+      x = static_cast<std::uint32_t>(Engine());
+      m = std::uint64_t{x} * range;
+      low = static_cast<std::uint32_t>(m);
+    }
+  }
+  return static_cast<std::int32_t>(m >> 32);
+}
+
+void RollPercent() { LastRoll = static_cast<std::int16_t>(Roll(100) + 1); }
+
+void ScriptRolls(std::initializer_list<std::int32_t> results) { Script.insert(Script.end(), results); }
+
+void ScriptPercent(std::initializer_list<int> percents) {
+  for (const int p : percents) Script.push_back(p - 1);
+}
+
+std::size_t ScriptedRollsLeft() { return Script.size(); }
+
+void ClearScript() { Script.clear(); }
+
+}  // namespace quorvane::generation

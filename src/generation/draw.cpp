@@ -1,0 +1,87 @@
+#include "generation/draw.hpp"
+
+#include <array>
+#include <stdexcept>
+
+#include "common/shared_state.hpp"
+#include "generation/dice.hpp"
+#include "tables/item_tables.hpp"
+
+namespace quorvane::generation {
+
+std::uint8_t TableNo = 0;
+std::uint8_t RowNo = 0;
+
+namespace {
+
+struct SubTable {
+  int Below;  // taken when the sub-table roll is below this
+  int Table;
+};
+
+struct Category {
+  int Below;  // taken when the category roll is below this and the switch is on
+  std::array<SubTable, 7> SubTables;
+};
+
+// Category n is Categories[n - 1]; the last test has no bound of its own.
+constexpr std::array<Category, common::CategoryCount> Categories = {{
+    {21, {{{66, 1}, {101, 2}}}},
+    {36, {{{86, 3}, {101, 4}}}},
+    {41, {{{68, 5}, {101, 6}}}},
+    {46, {{{41, 7}, {101, 8}}}},
+    {61, {{{15, 9}, {29, 10}, {43, 11}, {57, 12}, {71, 13}, {86, 14}, {101, 15}}}},
+    {76, {{{51, 16}, {101, 17}}}},
+    {87, {{{96, 18}, {101, 19}}}},
+    {101, {{{51, 20}, {101, 21}}}},
+}};
+
+constexpr std::array<int, tables::TableCount + 1> TableCategory = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 5,
+                                                                  5, 5, 5, 5, 6, 6, 7, 7, 8, 8};
+
+}  // namespace
+
+bool AnyCategoryOn() {
+  for (int c = 1; c <= common::CategoryCount; ++c) {
+    if (common::IncludeFlags[static_cast<std::size_t>(c)]) return true;
+  }
+  return false;
+}
+
+int CategoryOfTable(int table) { return TableCategory[static_cast<std::size_t>(table)]; }
+
+void ChooseTable() {
+  if (!AnyCategoryOn()) throw std::logic_error("ChooseTable with every category switched off");
+  TableNo = 0;
+  while (TableNo == 0) {
+    RollPercent();
+    const int r = LastRoll;
+    for (std::size_t c = 0; c < Categories.size(); ++c) {
+      if (r < Categories[c].Below && common::IncludeFlags[c + 1]) {
+        RollPercent();
+        for (const SubTable& sub : Categories[c].SubTables) {
+          if (LastRoll < sub.Below) {
+            TableNo = static_cast<std::uint8_t>(sub.Table);
+            break;
+          }
+        }
+        break;
+      }
+    }
+  }
+}
+
+void ChooseRow() {
+  RowNo = 0;
+  RollPercent();
+  const auto& table = tables::ItemTables[TableNo];
+  for (int r = 1; r <= tables::MaxRows; ++r) {
+    if (table[static_cast<std::size_t>(r)].Threshold > LastRoll) {
+      RowNo = static_cast<std::uint8_t>(r);
+      return;
+    }
+  }
+  throw std::logic_error("item table without a closing row");
+}
+
+}  // namespace quorvane::generation

@@ -1,0 +1,23 @@
+#pragma once
+// The draw of one item's table and row.
+
+#include <cstdint>
+
+namespace quorvane::generation {
+
+extern std::uint8_t TableNo;  // 1 to 21
+extern std::uint8_t RowNo;    // 1 to 50
+
+// TableNo := a table whose category is switched on; at least one must be on.
+void ChooseTable();
+// RowNo := the first row of TableNo whose threshold is above the row roll;
+// the row roll stays in LastRoll.
+void ChooseRow();
+
+// True when at least one category switch is on, so that a draw can end.
+bool AnyCategoryOn();
+
+// The category (1 to 8) that a table belongs to.
+int CategoryOfTable(int table);
+
+}  // namespace quorvane::generation

@@ -1,0 +1,101 @@
+#include "generation/item.hpp"
+
+#include "common/runtime_error.hpp"
+#include "common/shared_state.hpp"
+#include "common/writing.hpp"
+#include "generation/dice.hpp"
+#include "generation/draw.hpp"
+#include "generation/refinements/refinements.hpp"
+#include "tables/item_tables.hpp"
+
+namespace quorvane::generation {
+
+std::string ItemLine;
+double ItemValue = 0;
+std::int16_t Charges = 0;
+
+namespace {
+
+ItemListener Listener = nullptr;
+
+// The value column: "Gp. Value: " ends in column 69 unless the text reaches
+// past column 58, then follows it directly; the value takes 7 columns.
+void WriteValueColumn() {
+  const int width = 69 - static_cast<int>(ItemLine.size());
+  common::OutFile->Write(common::PadLeft("Gp. Value: ", width));
+  common::OutFile->Write(common::FormatRounded(ItemValue * 100, 7));
+}
+
+std::string RowLocation() {
+  return tables::DataFileName + " table " + std::to_string(TableNo) + " row " + std::to_string(RowNo);
+}
+
+}  // namespace
+
+void AppendToItemLine(std::string_view text) {
+  ItemLine.append(text.substr(0, ItemLineLength - std::min(ItemLine.size(), ItemLineLength)));
+}
+
+void AppendNumberToItemLine(std::int64_t value) {
+  std::string digits;
+  common::AppendWhole(digits, value);
+  AppendToItemLine(digits);
+}
+
+void SetItemListener(ItemListener listener) { Listener = listener; }
+
+void AddNamePrefix() {
+  Charges = 0;
+  switch (TableNo) {
+    case 1: AppendToItemLine("Potion of "); break;
+    case 3: AppendToItemLine("Scroll of "); break;
+    case 4: AppendToItemLine("Scroll of Protection-"); break;
+    case 5:
+    case 6: AppendToItemLine("Ring of "); break;
+    case 7:
+      if (RowNo <= 12) {
+        AppendToItemLine("Rod of ");
+        Charges = static_cast<std::int16_t>(50 - Roll(10));
+      } else {
+        AppendToItemLine("Staff ");
+        Charges = static_cast<std::int16_t>(25 - Roll(6));
+      }
+      break;
+    case 8:
+      if (RowNo >= 3) AppendToItemLine("Wand of ");
+      Charges = static_cast<std::int16_t>(100 - Roll(20));
+      break;
+    case 18:
+    case 19: AppendToItemLine("Sword"); break;
+    default: break;
+  }
+}
+
+void FinishItem() {
+  const tables::ItemRow& row = tables::ItemTables[TableNo][RowNo];
+  AppendToItemLine(row.Name);
+  const double rounded = common::RoundHalfAway(row.Value);
+  if (!(rounded >= -2147483647.0 && rounded <= 2147483647.0)) common::RaiseRuntimeError(207, RowLocation());
+  const auto code = static_cast<std::int16_t>(static_cast<std::int32_t>(rounded));  // its low 16 bits
+  if (code >= -RefinementCodeCount && code <= -1) {
+    RunRefinement(-code);
+  } else {
+    ItemValue = row.Value;
+  }
+  if (Charges != 0) {
+    std::string text = "  ";
+    common::AppendWhole(text, Charges);
+    text += " Charges";
+    AppendToItemLine(text);
+  }
+  ItemValue *= common::ValueModifier;
+  common::OutFile->Write(ItemLine);
+  if (common::PrintValue) WriteValueColumn();
+  common::TotalValue += ItemValue;
+  ++common::ItemCount;
+  common::OutFile->WriteLineEnd();
+  if (Listener != nullptr) Listener();
+  ItemLine.clear();
+}
+
+}  // namespace quorvane::generation

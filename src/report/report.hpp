@@ -1,0 +1,15 @@
+#pragma once
+// Report runs: items until the run's target is reached, then the footer.
+
+namespace quorvane::report {
+
+// The stop test: the count is reached and the total is above the value target.
+bool RunFinished();
+
+// The whole report to OutFile on the printer (or a batch stream).
+void PrinterReport();
+
+// The report in window 2, a page at a time, with pauses for a key.
+void ConsoleReport();
+
+}  // namespace quorvane::report

@@ -1,0 +1,72 @@
+#pragma once
+// The keyboard: typed lines with echo and Backspace editing, single key presses,
+// and the number reader's view of typed lines. Keys come from a KeySource, the
+// terminal in the program and a script in tests.
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "common/numbers.hpp"
+#include "common/sinks.hpp"
+
+namespace quorvane::screen {
+
+inline constexpr int KeyEnter = -2;
+inline constexpr int KeyBackspace = -3;
+inline constexpr int KeyboardGone = -4;  // the keyboard can no longer be read at all
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Shows the console as it stands, then waits for a key: a character 32-255 or
+  // one of the Key constants above.
+  virtual int NextKey() = 0;
+};
+
+void SetKeySource(KeySource* source);
+
+// Reads a line in the active window: typed characters are echoed at the cursor,
+// Backspace erases, Enter ends the line and moves the cursor to the next row.
+// Ends the program with status 0 when the keyboard is gone.
+std::string ReadKeyboardLine();
+
+// Waits for one key press, not echoed.
+void WaitForKeyPress();
+
+// The number reader's source on the keyboard: reads a new line whenever it needs
+// characters, so an empty line leaves it waiting; errors point at "keyboard".
+class KeyboardChars final : public common::CharSource {
+ public:
+  int Peek() override;
+  int Get() override;
+  void SkipLine() override;
+  std::string Location() const override { return "keyboard"; }
+
+ private:
+  std::string line_;
+  std::size_t position_ = 0;
+  bool lineOpen_ = false;  // a typed line whose end has not been read yet
+};
+
+// Scripted keys for tests: each text is typed and ended with Enter unless it is
+// a single key given with Key().
+class ScriptedKeys final : public KeySource {
+ public:
+  void Type(std::string_view text);  // the characters of text, then Enter
+  void Key(int key);
+  int NextKey() override;
+  bool Empty() const { return keys_.empty(); }
+
+ private:
+  std::deque<int> keys_;
+};
+
+// The console as a report stream: text at the cursor in the active window.
+class ConsoleSink final : public common::TextSink {
+ public:
+  void Write(std::string_view text) override;
+  void WriteLineEnd() override;
+};
+
+}  // namespace quorvane::screen

@@ -1,0 +1,14 @@
+#pragma once
+// Batch reports on standard output, and the data-file check.
+
+#include "shell/options.hpp"
+
+namespace quorvane::shell {
+
+// One report as --count or --value asks, text or JSON, on standard output.
+void RunBatchReport(const CommandLine& line);
+
+// Loads the data file and prints its summary.
+void RunCheck();
+
+}  // namespace quorvane::shell

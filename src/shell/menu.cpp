@@ -1,0 +1,129 @@
+#include "shell/menu.hpp"
+
+#include <array>
+
+#include "common/numbers.hpp"
+#include "common/runtime_error.hpp"
+#include "common/shared_state.hpp"
+#include "common/writing.hpp"
+#include "generation/dice.hpp"
+#include "screen/console.hpp"
+#include "screen/keyboard.hpp"
+#include "screen/windows.hpp"
+#include "shell/prompts.hpp"
+#include "shell/settings.hpp"
+#include "tables/item_tables.hpp"
+
+namespace quorvane::shell {
+
+std::string OptionText;
+std::int16_t OptionNo = 0;
+std::function<void()> StartingSettings;
+
+namespace {
+
+constexpr std::string_view Title = " Quorvane - random magic treasure for the referee's table";
+
+// Each switch line's words end in "(" in column 54; the state follows.
+constexpr std::array<std::string_view, 11> SwitchLines = {
+    " < 1>  Include potions as a possibility?             (",
+    " < 2>  Include scrolls as an option?                 (",
+    " < 3>  Include rings as an option?                   (",
+    " < 4>  Include rods, staves & wands as an option?    (",
+    " < 5>  Include miscellaneous magic as an option?     (",
+    " < 6>  Include armor & shields as an option?         (",
+    " < 7>  Include swords as an option?                  (",
+    " < 8>  Include miscellaneous weapons as an option?   (",
+    " < 9>  Print gold piece value?                       (",
+    " <10>  Change device to print to.                    (",
+    " <11>  Change magic item value modifier.             (",
+};
+static_assert([] {
+  for (const auto line : SwitchLines) {
+    if (line.size() != 54) return false;
+  }
+  return true;
+}());
+
+std::string_view YesNo(bool on) { return on ? "Yes)" : "No )"; }
+
+void WriteLine(std::string_view text) {
+  screen::WriteText(text);
+  screen::WriteLineEnd();
+}
+
+}  // namespace
+
+void SetUpScreen() {
+  using screen::WindowDef;
+  screen::WindowTable[1] = WindowDef{1, 1, 80, 4, 3, 0, 1};
+  screen::WindowTable[2] = WindowDef{1, 5, 80, 20, 2, 0, 1};
+  screen::WindowTable[4] = WindowDef{1, 21, 80, 24, 5, 0, 1};
+  screen::OpenFramedWindow(1);
+  screen::WriteText(Title);
+  screen::OpenFramedWindow(2);
+  screen::OpenFramedWindow(4);
+}
+
+void ShowMenu() {
+  screen::SelectWindow(2);
+  for (int i = 0; i < 8; ++i) {
+    screen::WriteText(SwitchLines[static_cast<std::size_t>(i)]);
+    WriteLine(YesNo(common::IncludeFlags[static_cast<std::size_t>(i) + 1]));
+  }
+  screen::WriteText(SwitchLines[8]);
+  WriteLine(YesNo(common::PrintValue));
+  screen::WriteText(SwitchLines[9]);
+  WriteLine(common::ToConsole ? "Console)" : "Printer)");
+  screen::WriteText(SwitchLines[10]);
+  WriteLine(common::FormatRounded(common::ValueModifier * 100, 4) + "%)");
+  WriteLine(" <12>  Print out a specified number of magic items.");
+  WriteLine(" <13>  Print treasure up to a maximum G.P. value.");
+  screen::WriteText(" <14>  Exit.");  // no line end: the window would scroll
+  screen::SelectWindow(4);
+}
+
+std::optional<std::int16_t> ConvertOptionText(std::string_view text) {
+  const auto start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return std::nullopt;
+  const auto value = common::ParseWholeNumber(text.substr(start));
+  if (!value || *value < INT16_MIN || *value > INT16_MAX) return std::nullopt;
+  return static_cast<std::int16_t>(*value);
+}
+
+void RunOptionLoop() {
+  for (;;) {
+    ShowMenu();
+    screen::WriteText(" Which option? ");
+    OptionText = screen::ReadKeyboardLine().substr(0, OptionTextLength);
+    const auto number = ConvertOptionText(OptionText);
+    if (!number) continue;
+    OptionNo = *number;
+    if (OptionNo >= 1 && OptionNo <= 8) {
+      common::IncludeFlags[static_cast<std::size_t>(OptionNo)] = !common::IncludeFlags[static_cast<std::size_t>(OptionNo)];
+    } else if (OptionNo == 9) {
+      common::PrintValue = !common::PrintValue;
+    } else if (OptionNo == 10) {
+      ToggleDevice();
+    } else if (OptionNo == 11) {
+      AskValueModifier();
+    } else if (OptionNo == 12) {
+      AskItemCount();
+    } else if (OptionNo == 13) {
+      AskValueTarget();
+    }
+    // Only the text "14" itself ends the program; " 14", "014" or "+14" do not.
+    if (OptionText == "14") common::EndProgram(0);
+  }
+}
+
+void MainMenuLoop() {
+  SetUpScreen();
+  generation::SeedGenerator();
+  SetDefaults();
+  if (StartingSettings) StartingSettings();
+  tables::LoadItemTables();
+  RunOptionLoop();
+}
+
+}  // namespace quorvane::shell

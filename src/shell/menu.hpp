@@ -1,0 +1,31 @@
+#pragma once
+// Start-up, the main menu and the option loop.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvane::shell {
+
+inline constexpr std::size_t OptionTextLength = 10;
+
+extern std::string OptionText;
+extern std::int16_t OptionNo;
+
+// Applied right after the defaults at start-up: the command line's settings.
+extern std::function<void()> StartingSettings;
+
+// Start-up, then the option loop; leaves only by ending the program.
+void MainMenuLoop();
+void SetUpScreen();
+void ShowMenu();
+// The option loop alone, on screen and settings already set up.
+void RunOptionLoop();
+
+// Leading blanks, an optional sign, then decimal digits or "$" and hex digits,
+// and nothing after them; numbers beyond 16 bits count as no number.
+std::optional<std::int16_t> ConvertOptionText(std::string_view text);
+
+}  // namespace quorvane::shell

@@ -1,0 +1,70 @@
+#include "shell/prompts.hpp"
+
+#include "common/numbers.hpp"
+#include "common/shared_state.hpp"
+#include "common/writing.hpp"
+#include "report/report.hpp"
+#include "screen/console.hpp"
+#include "screen/keyboard.hpp"
+#include "screen/windows.hpp"
+
+namespace quorvane::shell {
+namespace {
+
+void WriteLine(std::string_view text) {
+  screen::WriteText(text);
+  screen::WriteLineEnd();
+}
+
+constexpr double MaxValueTarget = 30000000.0;
+
+}  // namespace
+
+void RunReport() {
+  if (common::ToConsole) {
+    report::ConsoleReport();
+  } else {
+    report::PrinterReport();
+  }
+}
+
+void AskValueModifier() {
+  screen::SelectWindow(2);
+  screen::WriteLineEnd();
+  WriteLine("      Enter the ammount to modify the G.P. value of an item by, with 100");
+  WriteLine(" being normal value, 200 being twice normal value, 50 being only one-half");
+  WriteLine(" normal value, etc.  The maximum ammount you may enter is 1000, while the");
+  WriteLine(" minimum is 1.");
+  do {
+    screen::SelectWindow(4);
+    screen::WriteText(" Enter the new magic item value modifier: ");
+    screen::KeyboardChars keyboard;
+    const double percent = common::ReadRealNumber(keyboard);
+    common::ValueModifier = common::RoundToWhole(percent, keyboard.Location()) / 100.0;
+  } while (common::ValueModifier > 10.0 || common::ValueModifier <= 0);
+}
+
+void AskItemCount() {
+  screen::WriteText(" How many items do you want to print out? ");
+  screen::KeyboardChars keyboard;
+  common::CountTarget = common::ReadWholeNumber(keyboard);
+  common::ItemCount = 0;
+  common::TotalValue = 0;
+  common::ValueTarget = 0;
+  RunReport();
+}
+
+void AskValueTarget() {
+  do {
+    screen::ClearWindow();
+    screen::WriteText(" What is the G.P. value of the treasure you want to print out? ");
+    screen::KeyboardChars keyboard;
+    common::ValueTarget = common::ReadRealNumber(keyboard);
+  } while (common::ValueTarget >= MaxValueTarget);
+  common::ItemCount = 0;
+  common::TotalValue = 0;
+  common::CountTarget = 0;
+  RunReport();
+}
+
+}  // namespace quorvane::shell

@@ -1,0 +1,49 @@
+#include "shell/settings.hpp"
+
+#include <memory>
+
+#include "common/shared_state.hpp"
+#include "generation/item.hpp"
+#include "screen/keyboard.hpp"
+
+namespace quorvane::shell {
+
+std::string PrinterPath = "Lpt1";
+
+namespace {
+std::unique_ptr<common::PrinterSink> Printer;
+screen::ConsoleSink Console;
+}  // namespace
+
+void SetDefaults() {
+  common::IncludeFlags.fill(true);
+  generation::ItemLine.clear();
+  common::ValueModifier = 1.0;
+  common::PrintValue = true;
+  common::ToConsole = true;
+  ToggleDevice();
+}
+
+void ToggleDevice() {
+  if (common::ToConsole) {
+    common::ToConsole = false;
+    // The stream being left is closed first; the new one appends, so every
+    // report written so far stays in the file.
+    common::OutFile = nullptr;
+    Printer.reset();
+    Printer = std::make_unique<common::PrinterSink>(PrinterPath);
+    common::OutFile = Printer.get();
+  } else {
+    common::ToConsole = true;
+    common::OutFile = nullptr;
+    Printer.reset();
+    common::OutFile = &Console;
+  }
+}
+
+void ResetDevices() {
+  common::OutFile = nullptr;
+  Printer.reset();
+}
+
+}  // namespace quorvane::shell
