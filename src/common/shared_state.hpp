@@ -24,4 +24,7 @@ extern std::int32_t CountTarget;
 extern double TotalValue;  // hundreds of gold pieces
 extern double ValueTarget;  // gold pieces
 
+// Everything above back to its state at program start (tests).
+void ResetSharedState();
+
 }  // namespace quorvane::common

@@ -21,8 +21,12 @@ ItemListener Listener = nullptr;
 // The value column: "Gp. Value: " ends in column 69 unless the text reaches
 // past column 58, then follows it directly; the value takes 7 columns.
 void WriteValueColumn() {
+  static constexpr std::string_view Label = "Gp. Value: ";
+  static constexpr std::string_view Blanks = "                                                                      ";
   const int width = 69 - static_cast<int>(ItemLine.size());
-  common::OutFile->Write(common::PadLeft("Gp. Value: ", width));
+  const int padding = width - static_cast<int>(Label.size());
+  if (padding > 0) common::OutFile->Write(Blanks.substr(0, static_cast<std::size_t>(padding)));
+  common::OutFile->Write(Label);
   common::OutFile->Write(common::FormatRounded(ItemValue * 100, 7));
 }
 
@@ -43,6 +47,17 @@ void AppendNumberToItemLine(std::int64_t value) {
 }
 
 void SetItemListener(ItemListener listener) { Listener = listener; }
+
+void ResetGeneration() {
+  ItemLine.clear();
+  ItemValue = 0;
+  Charges = 0;
+  LastRoll = 0;
+  TableNo = 0;
+  RowNo = 0;
+  ClearScript();
+  Listener = nullptr;
+}
 
 void AddNamePrefix() {
   Charges = 0;

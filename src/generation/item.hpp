@@ -29,4 +29,7 @@ void FinishItem();
 using ItemListener = void (*)();
 void SetItemListener(ItemListener listener);
 
+// The item, the draw, the dice script and the listener back to their start (tests).
+void ResetGeneration();
+
 }  // namespace quorvane::generation

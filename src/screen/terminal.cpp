@@ -206,6 +206,7 @@ void StartTerminal() {
 void StopTerminal() {
   if (Terminal == nullptr) return;
   SetKeySource(nullptr);
+  Show();  // the last screen is what stays, even if no key was read since it was drawn
   endwin();
   MoveTerminalCursorBelowFrames();
   delscreen(Terminal);

@@ -1,0 +1,333 @@
+// The program as a user meets it: the first screen, the settings it toggles, how it ends
+// (option 14 or a signal) and how it refuses a bad data file or a missing terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tmux_session.hpp"
+
+namespace quorvane::e2e {
+namespace {
+
+constexpr int kMenuTop = 6;      // first interior row of the main window
+constexpr int kInteriorCol = 2;  // first interior column of every window
+constexpr int kInteriorWidth = 78;
+constexpr int kPromptRow = 22;
+constexpr std::string_view kPrompt = " Which option? ";
+
+using Menu = std::array<std::string, 14>;
+
+Menu DefaultMenu() {
+  return {
+      " < 1>  Include potions as a possibility?             (Yes)",
+      " < 2>  Include scrolls as an option?                 (Yes)",
+      " < 3>  Include rings as an option?                   (Yes)",
+      " < 4>  Include rods, staves & wands as an option?    (Yes)",
+      " < 5>  Include miscellaneous magic as an option?     (Yes)",
+      " < 6>  Include armor & shields as an option?         (Yes)",
+      " < 7>  Include swords as an option?                  (Yes)",
+      " < 8>  Include miscellaneous weapons as an option?   (Yes)",
+      " < 9>  Print gold piece value?                       (Yes)",
+      " <10>  Change device to print to.                    (Printer)",
+      " <11>  Change magic item value modifier.             ( 100%)",
+      " <12>  Print out a specified number of magic items.",
+      " <13>  Print treasure up to a maximum G.P. value.",
+      " <14>  Exit.",
+  };
+}
+
+// The default menu with the state after the "(" of menu line `line` replaced.
+Menu MenuWith(int line, std::string_view state) {
+  Menu menu = DefaultMenu();
+  std::string& text = menu[static_cast<std::size_t>(line - 1)];
+  text = text.substr(0, 54) + std::string(state);
+  return menu;
+}
+
+// Rows 6-19, columns 2-79 hold exactly the fourteen lines, the rest of each row blank.
+::testing::AssertionResult MenuShown(const Screen& s, const Menu& menu) {
+  for (int i = 0; i < 14; ++i) {
+    const int row = kMenuTop + i;
+    const std::string got = s.Text(row, kInteriorCol, kInteriorWidth);
+    const std::string want = Padded(menu[static_cast<std::size_t>(i)], kInteriorWidth);
+    if (got != want) {
+      return ::testing::AssertionFailure() << "row " << row << " is\n  |" << got
+                                           << "|\nnot\n  |" << want << "|\n" << s.Dump();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The text after the prompt in window 4, blanks trimmed; empty when nothing is typed.
+std::optional<std::string> PromptEntry(const Screen& s) {
+  const std::string line = s.Text(kPromptRow, kInteriorCol, kInteriorWidth);
+  if (!line.starts_with(kPrompt)) return std::nullopt;
+  std::string entry = line.substr(kPrompt.size());
+  entry.erase(entry.find_last_not_of(' ') + 1);
+  return entry;
+}
+
+struct Frame {
+  int top;
+  int bottom;
+  int colour;
+  const char* name;
+};
+constexpr std::array<Frame, 3> kFrames{{
+    {1, 4, kCyan, "title"},
+    {5, 20, kGreen, "main"},
+    {21, 24, kMagenta, "prompt"},
+}};
+
+// Every frame cell holds its double-line character in its window's colour on black.
+::testing::AssertionResult FramesDrawn(const Screen& s) {
+  std::string faults;
+  int count = 0;
+  for (const Frame& f : kFrames) {
+    for (int row = f.top; row <= f.bottom; ++row) {
+      for (int col = 1; col <= Screen::kCols; ++col) {
+        const bool top = row == f.top;
+        const bool bottom = row == f.bottom;
+        const bool side = col == 1 || col == Screen::kCols;
+        if (!top && !bottom && !side) continue;
+        std::string want;
+        if (top) {
+          want = col == 1 ? "╔" : col == Screen::kCols ? "╗" : "═";
+        } else if (bottom) {
+          want = col == 1 ? "╚" : col == Screen::kCols ? "╝" : "═";
+        } else {
+          want = "║";
+        }
+        const Cell& c = s.At(row, col);
+        if (c.ch != want || c.fg != f.colour || c.bg != kBlack) {
+          if (++count <= 8) {
+            faults += "  " + std::string(f.name) + " frame at row " + std::to_string(row) +
+                      " col " + std::to_string(col) + ": '" + c.ch + "' fg " +
+                      std::to_string(c.fg) + " bg " + std::to_string(c.bg) + ", wanted '" +
+                      want + "' fg " + std::to_string(f.colour) + " bg 0\n";
+          }
+        }
+      }
+    }
+  }
+  if (count == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << count << " frame cells wrong:\n" << faults << s.Dump();
+}
+
+// Waits until the prompt shows `entry` typed after it.
+::testing::AssertionResult Echoed(TmuxSession& s, const std::string& entry) {
+  return s.WaitFor([&entry](const Screen& scr) { return PromptEntry(scr) == entry; },
+                   "\"" + entry + "\" echoed after the prompt");
+}
+
+// Types an option and Enter, and waits until the menu is drawn again with an empty prompt.
+::testing::AssertionResult Choose(TmuxSession& s, const std::string& option, const Menu& after) {
+  s.Type(option);
+  if (auto echoed = Echoed(s, option); !echoed) return echoed;
+  s.Press("Enter");
+  return s.WaitFor(
+      [&after](const Screen& scr) {
+        return PromptEntry(scr) == std::string() && MenuShown(scr, after);
+      },
+      "the menu again after \"" + option + "\"");
+}
+
+std::vector<std::string> PrinterArgs(const TmuxSession& s) {
+  return {"--printer", (s.Dir() / "Lpt1").string()};
+}
+
+TEST(Startup, FirstScreenHasFramesTitleMenuAndPrompt) {
+  TmuxSession s;
+  // No --data: the tables come from quorvane.dat in the current folder.
+  std::filesystem::copy_file(QUORVANE_DATA_FILE, s.Dir() / "quorvane.dat");
+  ASSERT_NO_FATAL_FAILURE(s.Start(PrinterArgs(s)));
+  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return PromptEntry(scr) == std::string(); },
+                        "the option prompt"));
+  const Screen screen = s.Capture();
+
+  EXPECT_TRUE(FramesDrawn(screen));
+  EXPECT_NE(screen.Row(2).find("Quorvane"), std::string::npos) << screen.Dump();
+  EXPECT_TRUE(MenuShown(screen, DefaultMenu()));
+  EXPECT_EQ(screen.Text(kPromptRow, kInteriorCol, kInteriorWidth), Padded(kPrompt, kInteriorWidth));
+  EXPECT_EQ(screen.Text(23, kInteriorCol, kInteriorWidth), Padded("", kInteriorWidth));
+
+  // Every window is on black, and the menu text is in the main window's green.
+  for (int row = 1; row <= 24; ++row) {
+    for (int col = 1; col <= Screen::kCols; ++col) {
+      ASSERT_EQ(screen.At(row, col).bg, kBlack) << "row " << row << " col " << col << "\n"
+                                                << screen.Dump();
+    }
+  }
+  for (int row = kMenuTop; row < kMenuTop + 14; ++row) {
+    for (int col = kInteriorCol; col < kInteriorCol + kInteriorWidth; ++col) {
+      if (screen.At(row, col).ch == " ") continue;
+      ASSERT_EQ(screen.At(row, col).fg, kGreen) << "row " << row << " col " << col;
+    }
+  }
+
+  // The cursor waits right after the prompt, where typed text appears.
+  EXPECT_TRUE(s.WaitForCursor(kPromptRow, kInteriorCol + static_cast<int>(kPrompt.size())));
+  EXPECT_EQ(s.ExitStatus(), std::nullopt) << "the program ended on its own";
+}
+
+TEST(Startup, TogglesCategoryAndDeviceTwice) {
+  TmuxSession s;
+  // Switching back to the printer must add to an earlier report, never rewrite it.
+  const std::string earlier = "Earlier report\r\n";
+  s.Dir().WriteFile("Lpt1", earlier);
+  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE};
+  for (const auto& a : PrinterArgs(s)) args.push_back(a);
+  ASSERT_NO_FATAL_FAILURE(s.Start(args));
+  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return MenuShown(scr, DefaultMenu()); },
+                        "the first menu"));
+
+  ASSERT_TRUE(Choose(s, "3", MenuWith(3, "No )")));
+  ASSERT_TRUE(Choose(s, "3", DefaultMenu()));
+  ASSERT_TRUE(Choose(s, "10", MenuWith(10, "Console)")));
+  ASSERT_TRUE(Choose(s, "10", DefaultMenu()));
+
+  s.Type("14");
+  ASSERT_TRUE(Echoed(s, "14"));
+  s.Press("Enter");
+  EXPECT_EQ(s.WaitForExit(), 0);
+  EXPECT_TRUE(s.Dir().ReadFile("Lpt1").starts_with(earlier)) << s.Dir().ReadFile("Lpt1");
+}
+
+TEST(Startup, OnlyTheTextFourteenEndsAndTheScreenStays) {
+  TmuxSession s;
+  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE};
+  for (const auto& a : PrinterArgs(s)) args.push_back(a);
+  ASSERT_NO_FATAL_FAILURE(s.Start(args));
+  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return MenuShown(scr, DefaultMenu()); },
+                        "the first menu"));
+
+  // Each converts to 14 but is not the text "14": the menu comes back.
+  for (const std::string option : {" 14", "014", "+14", "$E"}) {
+    SCOPED_TRACE("option \"" + option + "\"");
+    ASSERT_TRUE(Choose(s, option, DefaultMenu()));
+    ASSERT_EQ(s.ExitStatus(), std::nullopt) << "ended on \"" << option << "\"";
+  }
+
+  s.Type("14");
+  ASSERT_TRUE(Echoed(s, "14"));
+  s.Press("Enter");
+  ASSERT_EQ(s.WaitForExit(), 0);
+
+  // No alternate screen: the last screen is left as it was, the cursor under the frames.
+  const Screen screen = s.Capture();
+  EXPECT_TRUE(FramesDrawn(screen));
+  EXPECT_TRUE(MenuShown(screen, DefaultMenu()));
+  EXPECT_EQ(s.Cursor().first, 25) << "cursor not under the frames\n" << screen.Dump();
+}
+
+struct Interruption {
+  const char* name;
+  const char* key;  // a key to press, or nothing to send `signal` from outside
+  int signal;
+};
+
+void PrintTo(const Interruption& c, std::ostream* os) { *os << c.name; }
+
+class Interrupted : public ::testing::TestWithParam<Interruption> {};
+
+TEST_P(Interrupted, EndsWithStatusOfTheSignal) {
+  const Interruption& c = GetParam();
+  TmuxSession s;
+  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE};
+  for (const auto& a : PrinterArgs(s)) args.push_back(a);
+  ASSERT_NO_FATAL_FAILURE(s.Start(args));
+  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return PromptEntry(scr) == std::string(); },
+                        "the option prompt"));
+  if (c.key != nullptr) {
+    s.Press(c.key);
+  } else {
+    ASSERT_TRUE(s.Signal(c.signal));
+  }
+  EXPECT_EQ(s.WaitForExit(), 128 + c.signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, Interrupted,
+    ::testing::Values(Interruption{"CtrlC", "C-c", SIGINT},
+                      Interruption{"Term", nullptr, SIGTERM},
+                      Interruption{"HangUp", nullptr, SIGHUP}),
+    [](const ::testing::TestParamInfo<Interruption>& param) {
+      return std::string(param.param.name);
+    });
+
+struct BadData {
+  const char* name;
+  std::optional<std::string> content;  // nothing: the file does not exist
+  int status;
+  std::string message;
+};
+
+void PrintTo(const BadData& c, std::ostream* os) { *os << c.name; }
+
+class DataFileError : public ::testing::TestWithParam<BadData> {};
+
+TEST_P(DataFileError, EndsWithRuntimeErrorAndStatus) {
+  const BadData& c = GetParam();
+  TmuxSession s;
+  if (c.content) s.Dir().WriteFile("bad.dat", *c.content);
+  std::vector<std::string> args{"--data", c.content ? "bad.dat" : "missing.dat"};
+  for (const auto& a : PrinterArgs(s)) args.push_back(a);
+  ASSERT_NO_FATAL_FAILURE(s.Start(args));
+
+  EXPECT_EQ(s.WaitForExit(), c.status);
+  const Screen screen = s.Capture();
+  EXPECT_TRUE(screen.Contains(c.message)) << "wanted \"" << c.message << "\"\n" << screen.Dump();
+  EXPECT_FALSE(screen.Contains("<14>  Exit.")) << "the menu was shown\n" << screen.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, DataFileError,
+    ::testing::Values(
+        BadData{"Missing", std::nullopt, 2, "Runtime error 2 at missing.dat."},
+        BadData{"LettersAfterValue", "31\r\nFirst item\r\n4.0x\r\n", 106,
+                "Runtime error 106 at bad.dat:3."},
+        BadData{"LettersAfterThreshold", "12abc\r\nFirst item\r\n4.0\r\n", 106,
+                "Runtime error 106 at bad.dat:1."},
+        // Blank lines before a row are skipped but still counted.
+        BadData{"BadSecondThreshold", "31\r\nFirst item\r\n4.0\r\n\r\n\r\n61abc\r\nSecond\r\n1.0\r\n",
+                106, "Runtime error 106 at bad.dat:6."},
+        // A blank line after the threshold is the name, so the name lands on the value line.
+        BadData{"NameOnValueLine", "31\r\n\r\nFirst item\r\n4.0\r\n", 106,
+                "Runtime error 106 at bad.dat:3."},
+        // A line feed alone does not end a line.
+        BadData{"LoneLineFeedInName", "31\r\nFirst\nitem\r\n4.0x\r\n", 106,
+                "Runtime error 106 at bad.dat:3."}),
+    [](const ::testing::TestParamInfo<BadData>& param) { return std::string(param.param.name); });
+
+TEST(Startup, RefusesInputThatIsNoTerminal) {
+  TempDir dir;
+  const Finished run = RunWithoutTerminal(
+      dir, {"--data", QUORVANE_DATA_FILE, "--printer", (dir / "Lpt1").string()});
+  EXPECT_EQ(run.status, 64);
+  EXPECT_TRUE(run.err.starts_with("quorvane: ")) << run.err;
+  EXPECT_TRUE(run.err.ends_with('\n') && std::count(run.err.begin(), run.err.end(), '\n') == 1)
+      << "not one line:\n" << run.err;
+  EXPECT_NE(run.err.find("--count"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(Startup, RefusesOutputThatIsNoTerminal) {
+  TmuxSession s;
+  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE};
+  for (const auto& a : PrinterArgs(s)) args.push_back(a);
+  ASSERT_NO_FATAL_FAILURE(s.Start(args, "> out.txt"));
+  EXPECT_EQ(s.WaitForExit(), 64);
+  // Curses would happily write its escape codes into the file.
+  EXPECT_EQ(s.Dir().ReadFile("out.txt"), "");
+  EXPECT_TRUE(s.Capture().Row(1).starts_with("quorvane: ")) << s.Capture().Dump();
+}
+
+}  // namespace
+}  // namespace quorvane::e2e

@@ -1,0 +1,455 @@
+#include "tmux_session.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace quorvane::e2e {
+namespace {
+
+constexpr auto kPollInterval = 20ms;
+constexpr const char* kSessionName = "e2e";
+
+// The environment for tmux and the program: a UTF-8 locale, and no TMUX variable, so
+// tmux never mistakes the test for a nested client.
+std::vector<std::string> ChildEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string_view entry(*e);
+    if (entry.starts_with("TMUX=") || entry.starts_with("TMUX_PANE=") ||
+        entry.starts_with("LC_ALL=")) {
+      continue;
+    }
+    env.emplace_back(entry);
+  }
+  env.emplace_back("LC_ALL=C.UTF-8");
+  return env;
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+std::string ReadAll(int fd) {
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  return out;
+}
+
+int DecodeStatus(int wstatus) {
+  if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
+  return -1;
+}
+
+std::string ShellQuote(std::string_view s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------- Screen
+
+Screen::Screen() : cells_(static_cast<std::size_t>(kRows * kCols)) {}
+
+Screen Screen::Parse(std::string_view text) {
+  Screen screen;
+  Cell pen;
+  int row = 1;
+  int col = 1;
+
+  auto apply_sgr = [&pen](std::string_view params) {
+    std::vector<int> p;
+    std::size_t start = 0;
+    for (;;) {
+      std::size_t end = params.find_first_of(";:", start);
+      std::string_view item = params.substr(start, end == std::string_view::npos
+                                                       ? std::string_view::npos
+                                                       : end - start);
+      p.push_back(item.empty() ? 0 : std::atoi(std::string(item).c_str()));
+      if (end == std::string_view::npos) break;
+      start = end + 1;
+    }
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const int n = p[i];
+      if (n == 0) {
+        pen = Cell{};
+      } else if (n == 1) {
+        pen.bold = true;
+      } else if (n == 22) {
+        pen.bold = false;
+      } else if (n >= 30 && n <= 37) {
+        pen.fg = n - 30;
+      } else if (n == 39) {
+        pen.fg = kDefaultColour;
+      } else if (n >= 40 && n <= 47) {
+        pen.bg = n - 40;
+      } else if (n == 49) {
+        pen.bg = kDefaultColour;
+      } else if (n >= 90 && n <= 97) {
+        pen.fg = 8 + n - 90;
+      } else if (n >= 100 && n <= 107) {
+        pen.bg = 8 + n - 100;
+      } else if ((n == 38 || n == 48) && i + 1 < p.size()) {
+        int& target = n == 38 ? pen.fg : pen.bg;
+        if (p[i + 1] == 5 && i + 2 < p.size()) {
+          target = p[i + 2];
+          i += 2;
+        } else if (p[i + 1] == 2 && i + 4 < p.size()) {
+          target = 1000;  // direct colour: never one of the palette colours
+          i += 4;
+        } else {
+          i = p.size();
+        }
+      }
+    }
+  };
+
+  std::size_t i = 0;
+  while (i < text.size() && row <= kRows) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == 0x1b) {
+      if (i + 1 < text.size() && text[i + 1] == '[') {
+        std::size_t j = i + 2;
+        while (j < text.size() && (static_cast<unsigned char>(text[j]) < 0x40 ||
+                                   static_cast<unsigned char>(text[j]) > 0x7e)) {
+          ++j;
+        }
+        if (j < text.size() && text[j] == 'm') apply_sgr(text.substr(i + 2, j - i - 2));
+        i = j + 1;
+      } else {
+        i += 2;  // a two-byte escape such as a character set selection
+      }
+      continue;
+    }
+    if (byte == '\n') {
+      ++row;
+      col = 1;
+      ++i;
+      continue;
+    }
+    std::size_t len = 1;
+    if (byte >= 0xf0) {
+      len = 4;
+    } else if (byte >= 0xe0) {
+      len = 3;
+    } else if (byte >= 0xc0) {
+      len = 2;
+    }
+    if (col <= kCols) {
+      Cell& cell = screen.cells_[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
+      cell = pen;
+      cell.ch = std::string(text.substr(i, len));
+    }
+    ++col;
+    i += len;
+  }
+  return screen;
+}
+
+const Cell& Screen::At(int row, int col) const {
+  if (row < 1 || row > kRows || col < 1 || col > kCols) {
+    throw std::out_of_range("screen cell " + std::to_string(row) + "," + std::to_string(col));
+  }
+  return cells_[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
+}
+
+std::string Screen::Text(int row, int col, int width) const {
+  std::string out;
+  for (int c = col; c < col + width && c <= kCols; ++c) out += At(row, c).ch;
+  return out;
+}
+
+bool Screen::Contains(std::string_view text) const {
+  for (int r = 1; r <= kRows; ++r) {
+    if (Row(r).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string Screen::Dump() const {
+  std::ostringstream out;
+  out << "screen:\n";
+  for (int r = 1; r <= kRows; ++r) {
+    out << (r < 10 ? " " : "") << r << "|" << Row(r) << "|\n";
+  }
+  return out.str();
+}
+
+std::string Padded(std::string_view text, int width) {
+  std::string out(text);
+  if (static_cast<int>(out.size()) < width) out.append(static_cast<std::size_t>(width) - out.size(), ' ');
+  return out;
+}
+
+// ---------------------------------------------------------------------------- TempDir
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::WriteFile(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDir::ReadFile(std::string_view name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// ---------------------------------------------------------------------------- no terminal
+
+Finished RunWithoutTerminal(const TempDir& dir, const std::vector<std::string>& args,
+                            const std::string& stdin_path, std::chrono::milliseconds timeout) {
+  std::vector<std::string> argv{QUORVANE_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto argv_c = CStrings(argv);
+  auto env = ChildEnvironment();
+  auto env_c = CStrings(env);
+  const std::string out_path = (dir / "stdout.txt").string();
+  const std::string err_path = (dir / "stderr.txt").string();
+  const std::string cwd = dir.Path().string();
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(stdin_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    setsid();  // no controlling terminal at all, as under a batch scheduler
+    execve(argv_c[0], argv_c.data(), env_c.data());
+    _exit(127);
+  }
+  Finished result;
+  if (pid < 0) return result;
+
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int wstatus = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+    if (done == pid) {
+      result.status = DecodeStatus(wstatus);
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      break;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  result.out = dir.ReadFile("stdout.txt");
+  result.err = dir.ReadFile("stderr.txt");
+  return result;
+}
+
+// ---------------------------------------------------------------------------- TmuxSession
+
+TmuxSession::TmuxSession() : socket_((dir_ / "sock").string()) {}
+
+TmuxSession::~TmuxSession() {
+  if (!started_) return;
+  Tmux({"kill-server"});
+  // A program that ignores SIGHUP outlives its server; its pane is its own process group.
+  if (pane_pid_ > 0) kill(-pane_pid_, SIGKILL);
+}
+
+std::pair<int, std::string> TmuxSession::Tmux(const std::vector<std::string>& args) const {
+  std::vector<std::string> argv{"tmux", "-S", socket_, "-f", "/dev/null"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto argv_c = CStrings(argv);
+  auto env = ChildEnvironment();
+  auto env_c = CStrings(env);
+
+  int fds[2];
+  if (pipe(fds) != 0) return {-1, "pipe failed"};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 1);
+    dup2(fds[1], 2);
+    close(fds[1]);
+    const int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) dup2(null, 0);
+    execvpe("tmux", argv_c.data(), env_c.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return {-1, "fork failed"};
+  }
+  std::string output = ReadAll(fds[0]);
+  close(fds[0]);
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  return {DecodeStatus(wstatus), output};
+}
+
+void TmuxSession::Start(const std::vector<std::string>& args, const std::string& shell_suffix) {
+  ASSERT_FALSE(started_) << "one program per session";
+  const std::string dir = dir_.Path().string();
+  // The shell shares the program's process group: a Ctrl-C that the terminal turns into
+  // SIGINT would kill it before it records the status, unless it catches the signal. A
+  // caught signal is reset to its default in the program, so the program sees no change.
+  std::string script = "trap : INT QUIT; unset TMUX TMUX_PANE; cd " + ShellQuote(dir) + " && " +
+                       ShellQuote(QUORVANE_BINARY);
+  for (const auto& a : args) script += " " + ShellQuote(a);
+  if (!shell_suffix.empty()) script += " " + shell_suffix;
+  // Written under another name and renamed, so a reader never sees a half-written file.
+  script += "; echo $? > " + ShellQuote(dir + "/status.tmp") + " && mv " +
+            ShellQuote(dir + "/status.tmp") + " " + ShellQuote(dir + "/status");
+
+  // The options come first in the same command, so that even a program that ends at once
+  // leaves its pane, and no "Pane is dead" line scrolls the screen.
+  auto [rc, out] = Tmux({"set", "-g", "remain-on-exit", "on", ";",
+                         "set", "-g", "remain-on-exit-format", "", ";",
+                         "new-session", "-d", "-P", "-F", "#{pane_pid}", "-x", "80", "-y", "25",
+                         "-s", kSessionName, "-e", "LC_ALL=C.UTF-8", "sh", "-c", script});
+  ASSERT_EQ(rc, 0) << "tmux new-session failed: " << out;
+  started_ = true;
+  pane_pid_ = std::atoi(out.c_str());
+}
+
+void TmuxSession::Type(std::string_view text) {
+  auto [rc, out] = Tmux({"send-keys", "-t", kSessionName, "-l", "--", std::string(text)});
+  EXPECT_EQ(rc, 0) << "send-keys -l failed: " << out;
+}
+
+void TmuxSession::Press(std::string_view key) {
+  auto [rc, out] = Tmux({"send-keys", "-t", kSessionName, std::string(key)});
+  EXPECT_EQ(rc, 0) << "send-keys " << key << " failed: " << out;
+}
+
+bool TmuxSession::Signal(int sig) const {
+  if (pane_pid_ <= 0) return false;
+  const std::string children = "/proc/" + std::to_string(pane_pid_) + "/task/" +
+                               std::to_string(pane_pid_) + "/children";
+  std::ifstream in(children);
+  int pid = 0;
+  if (!(in >> pid) || pid <= 0) return false;
+  return kill(pid, sig) == 0;
+}
+
+Screen TmuxSession::Capture() const {
+  auto [rc, out] = Tmux({"capture-pane", "-p", "-e", "-t", kSessionName});
+  if (rc != 0) return Screen{};
+  return Screen::Parse(out);
+}
+
+std::pair<int, int> TmuxSession::Cursor() const {
+  auto [rc, out] = Tmux({"display-message", "-p", "-t", kSessionName, "#{cursor_y} #{cursor_x}"});
+  int y = -1;
+  int x = -1;
+  if (rc == 0) std::istringstream(out) >> y >> x;
+  return {y + 1, x + 1};
+}
+
+::testing::AssertionResult TmuxSession::WaitFor(const std::function<bool(const Screen&)>& done,
+                                                std::string_view what,
+                                                std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    Screen screen = Capture();
+    if (done(screen)) return ::testing::AssertionSuccess();
+    if (std::chrono::steady_clock::now() > deadline) {
+      auto status = ExitStatus();
+      return ::testing::AssertionFailure()
+             << "waited " << timeout.count() << " ms for " << what
+             << (status ? " (program ended with status " + std::to_string(*status) + ")"
+                        : std::string(" (program still running)"))
+             << "\n" << screen.Dump();
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+::testing::AssertionResult TmuxSession::WaitFor(std::string_view text,
+                                                std::chrono::milliseconds timeout) {
+  std::string wanted(text);
+  return WaitFor([&wanted](const Screen& s) { return s.Contains(wanted); },
+                 "\"" + wanted + "\"", timeout);
+}
+
+::testing::AssertionResult TmuxSession::WaitForCursor(int row, int col,
+                                                      std::chrono::milliseconds timeout) {
+  const auto want = std::make_pair(row, col);
+  auto where = Cursor();
+  const auto at_place = [&](const Screen&) { return (where = Cursor()) == want; };
+  auto result = WaitFor(at_place, "the cursor at row " + std::to_string(row) + " column " +
+                                      std::to_string(col), timeout);
+  if (!result) {
+    result << "cursor at row " << where.first << " column " << where.second << "\n";
+  }
+  return result;
+}
+
+std::optional<int> TmuxSession::ExitStatus() const {
+  std::ifstream in(dir_ / "status");
+  int status = 0;
+  if (in >> status) return status;
+  return std::nullopt;
+}
+
+int TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (auto status = ExitStatus()) return *status;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the program did not end within " << timeout.count() << " ms\n"
+                    << Capture().Dump();
+      return -1;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+}  // namespace quorvane::e2e

@@ -1,0 +1,140 @@
+// Runs the built program in a private tmux server at 80x25 and reads its screen back
+// as cells, so end-to-end tests can type keys and check what a person would see.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane::e2e {
+
+using namespace std::chrono_literals;
+
+// Colour numbers as SGR gives them: 30+n / 40+n is n, 90+n / 100+n is 8+n, 38;5;n is n.
+enum Colour : int {
+  kDefaultColour = -1,
+  kBlack = 0,
+  kRed = 1,
+  kGreen = 2,
+  kYellow = 3,
+  kBlue = 4,
+  kMagenta = 5,
+  kCyan = 6,
+  kWhite = 7,
+};
+
+struct Cell {
+  std::string ch = " ";  // one UTF-8 character
+  int fg = kDefaultColour;
+  int bg = kDefaultColour;
+  bool bold = false;
+};
+
+class Screen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+
+  Screen();
+  // Parses the output of `capture-pane -p -e`: SGR state carries over from line to line,
+  // and tmux leaves out trailing blanks, which come back as default-coloured blanks.
+  static Screen Parse(std::string_view captured);
+
+  // Rows and columns count from 1, as on the screen.
+  const Cell& At(int row, int col) const;
+  // The characters of `width` cells from (row, col), blanks included.
+  std::string Text(int row, int col, int width) const;
+  std::string Row(int row) const { return Text(row, 1, kCols); }
+  bool Contains(std::string_view text) const;
+  // Every row numbered and framed by '|', for failure messages.
+  std::string Dump() const;
+
+ private:
+  std::vector<Cell> cells_;
+};
+
+// `text` followed by blanks up to `width` characters (ASCII text only).
+std::string Padded(std::string_view text, int width);
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  void WriteFile(std::string_view name, std::string_view bytes) const;
+  std::string ReadFile(std::string_view name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct Finished {
+  int status = -1;  // exit status, 128 + signal when killed, -1 when it did not end in time
+  std::string out;
+  std::string err;
+};
+
+// Runs the program without a terminal: standard input from `stdin_path`, standard output
+// and error collected into files of `dir`.
+Finished RunWithoutTerminal(const TempDir& dir, const std::vector<std::string>& args,
+                            const std::string& stdin_path = "/dev/null",
+                            std::chrono::milliseconds timeout = 10s);
+
+class TmuxSession {
+ public:
+  TmuxSession();
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  const TempDir& Dir() const { return dir_; }
+
+  // Starts the program in the temporary folder as `sh -c 'cd DIR && BINARY ARGS SUFFIX'`;
+  // `shell_suffix` is raw shell text such as "> out.txt".
+  void Start(const std::vector<std::string>& args, const std::string& shell_suffix = "");
+
+  void Type(std::string_view text);    // typed literally
+  void Press(std::string_view key);    // a tmux key name: Enter, BSpace, Escape, C-c ...
+
+  // Sends `sig` to the program itself (not its shell); false when it is not running.
+  bool Signal(int sig) const;
+
+  Screen Capture() const;
+  // 1-based row and column of the pane's cursor.
+  std::pair<int, int> Cursor() const;
+
+  ::testing::AssertionResult WaitFor(const std::function<bool(const Screen&)>& done,
+                                     std::string_view what,
+                                     std::chrono::milliseconds timeout = 5s);
+  ::testing::AssertionResult WaitFor(std::string_view text,
+                                     std::chrono::milliseconds timeout = 5s);
+
+  ::testing::AssertionResult WaitForCursor(int row, int col,
+                                           std::chrono::milliseconds timeout = 5s);
+
+  // The exit status once the program has ended; nothing while it runs.
+  std::optional<int> ExitStatus() const;
+  // Waits for the end and returns its status; on timeout records a failure showing the
+  // screen and returns -1.
+  int WaitForExit(std::chrono::milliseconds timeout = 5s);
+
+ private:
+  std::pair<int, std::string> Tmux(const std::vector<std::string>& args) const;
+
+  TempDir dir_;
+  std::string socket_;
+  bool started_ = false;
+  int pane_pid_ = -1;
+};
+
+}  // namespace quorvane::e2e
