@@ -8,6 +8,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -54,8 +55,12 @@ void LeaveAlternateScreen() {
   if (const char* rmcup = tigetstr(const_cast<char*>("rmcup")); rmcup != nullptr && rmcup != reinterpret_cast<char*>(-1)) {
     putp(rmcup);
   }
+  // The normal screen's cursor is wherever the shell left it; tell curses so.
+  mvcur(-1, -1, 0, 0);
   std::fflush(stdout);
-  clearok(curscr, TRUE);
+  // Repaint the frame rows on the normal screen without clearing it, so row 25
+  // keeps what the terminal showed before.
+  wredrawln(stdscr, 0, std::min(LINES, ScreenRows - 1));
   ShownChanges = ~std::uint64_t{0};
 }
 
@@ -97,8 +102,8 @@ void DrawCell(int column, int row, const Cell& cell) {
 
 void DrawSizeNotice() {
   erase();
-  const std::string notice = "quorvane needs a terminal of 80x25; this one is " + std::to_string(COLS) + "x" +
-                             std::to_string(LINES) + ". Please enlarge it.";
+  const std::string notice =
+      "quorvane needs a terminal of 80x25; this one is " + std::to_string(COLS) + "x" + std::to_string(LINES);
   mvaddnstr(0, 0, notice.c_str(), COLS);
   move(0, 0);
   refresh();
