@@ -39,7 +39,12 @@ constexpr std::array<Category, common::CategoryCount> Categories = {{
 constexpr std::array<int, tables::TableCount + 1> TableCategory = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 5,
                                                                   5, 5, 5, 5, 6, 6, 7, 7, 8, 8};
 
+constexpr std::array<std::string_view, common::CategoryCount + 1> CategoryNames = {
+    "", "potions", "scrolls", "rings", "rods", "misc-magic", "armor", "swords", "misc-weapons"};
+
 }  // namespace
+
+std::string_view CategoryName(int category) { return CategoryNames[static_cast<std::size_t>(category)]; }
 
 bool AnyCategoryOn() {
   for (int c = 1; c <= common::CategoryCount; ++c) {

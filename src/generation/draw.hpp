@@ -2,6 +2,7 @@
 // The draw of one item's table and row.
 
 #include <cstdint>
+#include <string_view>
 
 namespace quorvane::generation {
 
@@ -19,5 +20,8 @@ bool AnyCategoryOn();
 
 // The category (1 to 8) that a table belongs to.
 int CategoryOfTable(int table);
+
+// The command line's and the JSON report's name of category 1 to 8.
+std::string_view CategoryName(int category);
 
 }  // namespace quorvane::generation

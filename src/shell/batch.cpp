@@ -18,9 +18,6 @@
 namespace quorvane::shell {
 namespace {
 
-constexpr std::array<std::string_view, 9> CategoryNames = {
-    "", "potions", "scrolls", "rings", "rods", "misc-magic", "armor", "swords", "misc-weapons"};
-
 common::BufferedSink* Json = nullptr;
 bool FirstItem = true;
 
@@ -67,7 +64,7 @@ void WriteJsonItem() {
   item += ",\"value_gp\":";
   item += common::FormatRounded(generation::ItemValue * 100, 0);
   item += ",\"category\":\"";
-  item += CategoryNames[static_cast<std::size_t>(generation::CategoryOfTable(generation::TableNo))];
+  item += generation::CategoryName(generation::CategoryOfTable(generation::TableNo));
   item += "\",\"table\":";
   common::AppendWhole(item, generation::TableNo);
   item += ",\"row\":";

@@ -6,12 +6,10 @@
 #include "common/numbers.hpp"
 #include "common/shared_state.hpp"
 #include "common/writing.hpp"
+#include "generation/draw.hpp"
 
 namespace quorvane::shell {
 namespace {
-
-constexpr std::array<std::string_view, 9> CategoryNames = {
-    "", "potions", "scrolls", "rings", "rods", "misc-magic", "armor", "swords", "misc-weapons"};
 
 std::uint32_t ParseSeed(const std::string& text) {
   std::uint64_t value = 0;
@@ -29,8 +27,8 @@ std::array<bool, 9> ParseCategories(const std::string& option, const std::string
     const std::size_t comma = list.find(',', start);
     const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     bool found = false;
-    for (std::size_t n = 1; n < CategoryNames.size(); ++n) {
-      if (name == CategoryNames[n] || name == std::to_string(n)) {
+    for (std::size_t n = 1; n <= common::CategoryCount; ++n) {
+      if (name == generation::CategoryName(static_cast<int>(n)) || name == std::to_string(n)) {
         named[n] = true;
         found = true;
       }

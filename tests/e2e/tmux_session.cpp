@@ -452,4 +452,63 @@ int TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
   }
 }
 
+// ---------------------------------------------------------------------------- reports
+
+::testing::AssertionResult ParseReport(std::string_view text, std::string_view eol, Report* out) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find(eol, start);
+    if (end == std::string_view::npos) {
+      return ::testing::AssertionFailure() << "the last line has no line end:\n" << text;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + eol.size();
+  }
+  auto fail = [&](std::size_t line, std::string_view why) {
+    return ::testing::AssertionFailure() << "line " << line + 1 << ": " << why << "\n" << text;
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find_first_of("\r\n") != std::string::npos) return fail(i, "stray line-end byte");
+  }
+  if (lines.size() < 5) return fail(lines.size(), "too few lines for a report");
+  if (lines[0] != "Magical Treasure") return fail(0, "not the heading");
+  if (lines[1] != "") return fail(1, "not empty");
+  const std::size_t footer = lines.size() - 3;
+  if (lines[footer] != "") return fail(footer, "not the empty line before the footer");
+  Report report;
+  for (std::size_t i = 2; i < footer; ++i) {
+    if (lines[i].empty()) return fail(i, "an empty item line");
+    report.items.push_back(lines[i]);
+  }
+  const std::string count = "Number of Items: " + std::to_string(report.items.size());
+  if (lines[footer + 1] != count) return fail(footer + 1, "not \"" + count + "\"");
+  constexpr std::string_view kTotal = "Total Gold Piece Value: ";
+  const std::string& total = lines[footer + 2];
+  if (!total.starts_with(kTotal)) return fail(footer + 2, "not the total");
+  const std::string field = total.substr(kTotal.size());
+  const std::size_t digits = field.find_first_not_of(' ');
+  if (digits == std::string::npos ||
+      field.find_first_not_of("0123456789", digits + (field[digits] == '-')) != std::string::npos ||
+      field.size() < 8 || (field.size() > 8 && digits != 0)) {
+    return fail(footer + 2, "the total is not a number right-justified in 8 characters");
+  }
+  report.total = std::stoll(field.substr(digits));
+  if (out != nullptr) *out = std::move(report);
+  return ::testing::AssertionSuccess();
+}
+
+std::optional<long long> ValueColumn(std::string_view line) {
+  constexpr std::string_view kLabel = "Gp. Value: ";
+  const std::size_t at = line.rfind(kLabel);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string number(line.substr(at + kLabel.size()));
+  const std::size_t digits = number.find_first_not_of(' ');
+  if (digits == std::string::npos) return std::nullopt;
+  std::size_t used = 0;
+  const long long value = std::stoll(number.substr(digits), &used);
+  if (digits + used != number.size()) return std::nullopt;
+  return value;
+}
+
 }  // namespace quorvane::e2e

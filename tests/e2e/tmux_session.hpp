@@ -137,4 +137,15 @@ class TmuxSession {
   int pane_pid_ = -1;
 };
 
+// A report as the printer and the batch run write it: heading, blank line, item lines,
+// blank line, the item count and the total in a field of 8, every line ended by `eol`.
+struct Report {
+  std::vector<std::string> items;
+  long long total = 0;
+};
+// Fails, saying where, when `text` is not exactly one such report.
+::testing::AssertionResult ParseReport(std::string_view text, std::string_view eol, Report* out);
+// The number after "Gp. Value: " in an item line; nothing when the line has no value column.
+std::optional<long long> ValueColumn(std::string_view line);
+
 }  // namespace quorvane::e2e

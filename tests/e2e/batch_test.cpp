@@ -1,0 +1,308 @@
+// Batch reports as a script runs them: text and JSON on standard output, the options that
+// shape them, usage errors, and failures to write or to find the data file.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "tmux_session.hpp"
+
+namespace quorvane::e2e {
+namespace {
+
+Finished Batch(const TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--data", QUORVANE_DATA_FILE});
+  return RunWithoutTerminal(dir, args);
+}
+
+// Starts the program with standard output on `stdout_fd`, standard error into the file
+// "stderr.txt" of `dir`. SIGPIPE is back at its default, as in a shell pipeline, so a
+// program that does not handle it is killed by it.
+pid_t Spawn(const TempDir& dir, std::vector<std::string> args, int stdout_fd) {
+  args.insert(args.begin(), {QUORVANE_BINARY, "--data", QUORVANE_DATA_FILE});
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string err_path = (dir / "stderr.txt").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    const int in = open("/dev/null", O_RDONLY);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || err < 0) _exit(127);
+    dup2(in, 0);
+    dup2(stdout_fd, 1);
+    dup2(err, 2);
+    setsid();
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The exit status, 128 + signal when killed, -1 when it had to be killed after `timeout`.
+int WaitForStatus(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int wstatus = 0;
+  for (;;) {
+    if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
+  return -1;
+}
+
+// The raw values of every `"key":` in a flat JSON text: a string without its quotes, or a
+// number. Enough for documents whose texts hold no escaped quotes.
+std::vector<std::string> JsonValues(std::string_view json, std::string_view key) {
+  const std::string marker = "\"" + std::string(key) + "\":";
+  std::vector<std::string> values;
+  for (std::size_t at = json.find(marker); at != std::string_view::npos;
+       at = json.find(marker, at + 1)) {
+    std::size_t start = at + marker.size();
+    std::size_t end;
+    if (json[start] == '"') {
+      ++start;
+      end = json.find('"', start);
+    } else {
+      end = json.find_first_of(",}]", start);
+    }
+    values.emplace_back(json.substr(start, end - start));
+  }
+  return values;
+}
+
+long long Sum(const std::vector<std::string>& numbers) {
+  long long sum = 0;
+  for (const auto& n : numbers) sum += std::stoll(n);
+  return sum;
+}
+
+// A valued report line is its item text, padded to 58 characters when shorter, then the
+// value column.
+std::string ValuedStart(const std::string& text) { return Padded(text, 58) + "Gp. Value: "; }
+
+TEST(Batch, CountReportIsRepeatableAndWellFormed) {
+  TempDir dir;
+  const Finished first = Batch(dir, {"--seed", "1", "--count", "3"});
+  const Finished again = Batch(dir, {"--seed", "1", "--count", "3"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(first.out, again.out);
+
+  Report report;
+  ASSERT_TRUE(ParseReport(first.out, "\n", &report));
+  ASSERT_EQ(report.items.size(), 3u);
+  long long sum = 0;
+  for (const auto& item : report.items) {
+    const auto value = ValueColumn(item);
+    ASSERT_TRUE(value) << item;
+    sum += *value;
+  }
+  EXPECT_EQ(report.total, sum) << first.out;
+}
+
+TEST(Batch, JsonIsOneDocumentOfTheSameItems) {
+  TempDir dir;
+  const Finished text = Batch(dir, {"--seed", "1", "--count", "3", "--modifier", "100"});
+  const Finished json =
+      Batch(dir, {"--seed", "1", "--count", "3", "--modifier", "100", "--format", "json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.err, "");
+  const std::string& doc = json.out;
+  EXPECT_TRUE(doc.starts_with("{\"items\":[{")) << doc;
+  EXPECT_TRUE(doc.ends_with("}\n")) << doc;
+  EXPECT_EQ(std::count(doc.begin(), doc.end(), '\n'), 1) << doc;
+  EXPECT_NE(doc.find("],\"count\":3,"), std::string::npos) << doc;
+
+  const auto totals = JsonValues(doc, "total_gp");
+  ASSERT_EQ(totals.size(), 1u) << doc;
+  const auto values = JsonValues(doc, "value_gp");
+  ASSERT_EQ(values.size(), 3u) << doc;
+  EXPECT_EQ(Sum(values), std::stoll(totals[0])) << doc;
+  ASSERT_EQ(JsonValues(doc, "category").size(), 3u) << doc;
+  ASSERT_EQ(JsonValues(doc, "table").size(), 3u) << doc;
+  ASSERT_EQ(JsonValues(doc, "row").size(), 3u) << doc;
+
+  // The same seed draws the same items in both formats.
+  Report report;
+  ASSERT_TRUE(ParseReport(text.out, "\n", &report));
+  EXPECT_EQ(std::stoll(totals[0]), report.total);
+  const auto texts = JsonValues(doc, "text");
+  ASSERT_EQ(texts.size(), report.items.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_TRUE(report.items[i].starts_with(ValuedStart(texts[i])))
+        << report.items[i] << "\n" << texts[i];
+    EXPECT_EQ(values[i], std::to_string(*ValueColumn(report.items[i])));
+  }
+}
+
+TEST(Batch, ValueReportStopsWithTheItemThatPassesTheTarget) {
+  TempDir dir;
+  const Finished run = Batch(dir, {"--seed", "2", "--value", "1000", "--modifier", "100"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  Report report;
+  ASSERT_TRUE(ParseReport(run.out, "\n", &report));
+  ASSERT_FALSE(report.items.empty());
+  EXPECT_GT(report.total, 1000);
+  const auto last = ValueColumn(report.items.back());
+  ASSERT_TRUE(last);
+  EXPECT_LE(report.total - *last, 1000) << "went on after passing the target\n" << run.out;
+}
+
+TEST(Batch, NoValuesLeavesTheSameItemsWithoutTheColumn) {
+  TempDir dir;
+  const Finished valued = Batch(dir, {"--seed", "4", "--count", "10"});
+  const Finished bare = Batch(dir, {"--seed", "4", "--count", "10", "--no-values"});
+  ASSERT_EQ(bare.status, 0) << bare.err;
+  Report with;
+  Report without;
+  ASSERT_TRUE(ParseReport(valued.out, "\n", &with));
+  ASSERT_TRUE(ParseReport(bare.out, "\n", &without));
+  ASSERT_EQ(without.items.size(), 10u);
+  EXPECT_EQ(without.total, with.total);
+  for (std::size_t i = 0; i < without.items.size(); ++i) {
+    EXPECT_EQ(without.items[i].find("Gp. Value: "), std::string::npos) << without.items[i];
+    EXPECT_TRUE(with.items[i].starts_with(ValuedStart(without.items[i])))
+        << with.items[i] << "\n" << without.items[i];
+  }
+}
+
+struct Selection {
+  const char* name;
+  std::vector<std::string> args;
+  std::set<std::string> categories;  // the only categories allowed
+};
+
+void PrintTo(const Selection& c, std::ostream* os) { *os << c.name; }
+
+class CategorySelection : public ::testing::TestWithParam<Selection> {};
+
+TEST_P(CategorySelection, GivesOnlyTheCategoriesSwitchedOn) {
+  const Selection& c = GetParam();
+  TempDir dir;
+  std::vector<std::string> args{"--seed", "9", "--count", "40", "--format", "json"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const Finished run = Batch(dir, args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto categories = JsonValues(run.out, "category");
+  ASSERT_GE(categories.size(), 40u) << run.out;
+  for (const auto& category : categories) {
+    EXPECT_TRUE(c.categories.contains(category)) << category << " in\n" << run.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, CategorySelection,
+    ::testing::Values(
+        Selection{"OnlyPotions", {"--only", "potions"}, {"potions"}},
+        Selection{"OnlyByNumberAndName", {"--only=1,rings"}, {"potions", "rings"}},
+        Selection{"ExcludeAllButOne",
+                  {"--exclude", "potions,2,rings,4,misc-magic,armor,7"},
+                  {"misc-weapons"}}),
+    [](const ::testing::TestParamInfo<Selection>& param) { return std::string(param.param.name); });
+
+struct Misuse {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const Misuse& c, std::ostream* os) { *os << c.name; }
+
+class UsageError : public ::testing::TestWithParam<Misuse> {};
+
+TEST_P(UsageError, ExitsWith64AndOneLineOnStandardError) {
+  const Misuse& c = GetParam();
+  TempDir dir;
+  const Finished run = Batch(dir, c.args);
+  EXPECT_EQ(run.status, 64);
+  EXPECT_TRUE(run.err.starts_with("quorvane: ")) << run.err;
+  EXPECT_TRUE(run.err.ends_with('\n') && std::count(run.err.begin(), run.err.end(), '\n') == 1)
+      << "not one line:\n" << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, UsageError,
+    ::testing::Values(
+        Misuse{"UnknownOption", {"--count", "3", "--colour"}},
+        Misuse{"CountNotANumber", {"--count", "x"}},
+        Misuse{"CountWithValue", {"--count", "5", "--value", "10"}},
+        Misuse{"UnknownCategory", {"--count", "3", "--only", "nothing"}},
+        Misuse{"EveryCategoryOff", {"--count", "3", "--only", "potions", "--exclude", "potions"}},
+        Misuse{"NegativeSeed", {"--seed", "-1", "--count", "3"}},
+        Misuse{"SeedBeyond32Bits", {"--seed", "4294967296", "--count", "3"}},
+        Misuse{"ModifierZero", {"--modifier", "0", "--count", "3"}},
+        Misuse{"ModifierRoundingAbove1000", {"--modifier", "1000.5", "--count", "3"}},
+        Misuse{"UnknownFormat", {"--count", "3", "--format", "xml"}}),
+    [](const ::testing::TestParamInfo<Misuse>& param) { return std::string(param.param.name); });
+
+TEST(Batch, FullDiskIsRuntimeError28) {
+  TempDir dir;
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const pid_t pid = Spawn(dir, {"--count", "10"}, full);
+  close(full);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitForStatus(pid), 28);
+  const std::string err = dir.ReadFile("stderr.txt");
+  EXPECT_NE(err.find("Runtime error 28 at standard output.\n"), std::string::npos) << err;
+}
+
+TEST(Batch, ClosedPipeIsRuntimeError32NotADeathBySignal) {
+  TempDir dir;
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);  // the child must not hold the read end
+  const pid_t pid = Spawn(dir, {"--count", "1000000"}, fds[1]);
+  close(fds[1]);
+  ASSERT_GT(pid, 0);
+  // Read the first bytes, as `head -c 10` does, then go away.
+  std::string got;
+  char buf[10];
+  while (got.size() < sizeof buf) {
+    const ssize_t n = read(fds[0], buf, sizeof buf - got.size());
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  EXPECT_EQ(got, "Magical Tr");
+  EXPECT_EQ(WaitForStatus(pid), 32) << "128 + 13 is death by SIGPIPE";
+  const std::string err = dir.ReadFile("stderr.txt");
+  EXPECT_NE(err.find("Runtime error 32 at standard output.\n"), std::string::npos) << err;
+}
+
+TEST(Batch, MissingDataFileIsRuntimeError2) {
+  TempDir dir;
+  const Finished run = RunWithoutTerminal(dir, {"--data", "missing.dat", "--count", "3"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("Runtime error 2 at missing.dat."), std::string::npos) << run.err;
+}
+
+TEST(Batch, CheckSummarisesTheShippedData) {
+  TempDir dir;
+  const Finished run = Batch(dir, {"--check"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("21 tables"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("63 of 63"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace quorvane::e2e

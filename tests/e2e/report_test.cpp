@@ -1,0 +1,293 @@
+// Report runs as a referee starts them from the menu: a console run a page at a time, a
+// printer run into the device file, the value modifier, and a bad number at the prompt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tmux_session.hpp"
+
+namespace quorvane::e2e {
+namespace {
+
+constexpr int kInteriorCol = 2;
+constexpr int kInteriorWidth = 78;
+constexpr int kReportTop = 6;  // first interior row of window 2
+constexpr int kReportBottom = 19;
+constexpr int kPromptRow = 22;  // first interior row of window 4
+constexpr std::string_view kOptionPrompt = " Which option? ";
+constexpr std::string_view kCountPrompt = " How many items do you want to print out? ";
+constexpr std::string_view kModifierPrompt = " Enter the new magic item value modifier: ";
+constexpr std::string_view kPause = " Press any key to continue";
+constexpr std::string_view kConsoleLine =
+    " <10>  Change device to print to.                    (Console)";
+
+std::string Interior(const Screen& s, int row) {
+  return s.Text(row, kInteriorCol, kInteriorWidth);
+}
+
+bool RowIs(const Screen& s, int row, std::string_view text) {
+  return Interior(s, row) == Padded(text, kInteriorWidth);
+}
+
+::testing::AssertionResult RowsBlank(const Screen& s, int from, int to) {
+  for (int row = from; row <= to; ++row) {
+    if (!RowIs(s, row, "")) {
+      return ::testing::AssertionFailure() << "row " << row << " is not blank\n" << s.Dump();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> Args(const TmuxSession& s, std::vector<std::string> extra) {
+  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE, "--printer",
+                                (s.Dir() / "Lpt1").string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+// The menu is up and the option prompt has nothing typed after it.
+::testing::AssertionResult WaitForMenu(TmuxSession& s) {
+  return s.WaitFor(
+      [](const Screen& scr) {
+        return RowIs(scr, kPromptRow, kOptionPrompt) && RowIs(scr, kPromptRow + 1, "") &&
+               RowIs(scr, 19, " <14>  Exit.");
+      },
+      "the menu with an empty option prompt");
+}
+
+// Types `entry` after `prompt`, waits for its echo, and presses Enter.
+::testing::AssertionResult Answer(TmuxSession& s, std::string_view prompt, const std::string& entry) {
+  if (auto shown = s.WaitFor(prompt); !shown) return shown;
+  s.Type(entry);
+  const std::string echoed = std::string(prompt) + entry;
+  if (auto seen = s.WaitFor(echoed); !seen) return seen;
+  s.Press("Enter");
+  return ::testing::AssertionSuccess();
+}
+
+// Option 12 with `count` from the menu.
+::testing::AssertionResult AskForItems(TmuxSession& s, int count) {
+  if (auto menu = WaitForMenu(s); !menu) return menu;
+  if (auto option = Answer(s, kOptionPrompt, "12"); !option) return option;
+  return Answer(s, kCountPrompt, std::to_string(count));
+}
+
+// Waits until the printer file holds `reports_before` bytes and then one whole report.
+::testing::AssertionResult WaitForPrinterReport(TmuxSession& s, std::size_t reports_before) {
+  return s.WaitFor(
+      [&s, reports_before](const Screen&) {
+        const std::string file = s.Dir().ReadFile("Lpt1");
+        return file.size() > reports_before &&
+               ParseReport(std::string_view(file).substr(reports_before), "\r\n", nullptr);
+      },
+      "a whole report in the printer file");
+}
+
+// The same report from a batch run, with the printer's line ends.
+std::string BatchReport(const TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--data", QUORVANE_DATA_FILE});
+  const Finished run = RunWithoutTerminal(dir, args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string crlf;
+  for (char c : run.out) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
+std::string TotalLine(long long total) {
+  std::string number = std::to_string(total);
+  if (number.size() < 8) number.insert(0, 8 - number.size(), ' ');
+  return "Total Gold Piece Value: " + number;
+}
+
+// A page pause is up once its text is in window 4 and the cursor waits after it.
+::testing::AssertionResult WaitForPause(TmuxSession& s,
+                                        const std::function<bool(const Screen&)>& page,
+                                        std::string_view what) {
+  auto shown = s.WaitFor(
+      [&page](const Screen& scr) { return page(scr) && RowIs(scr, kPromptRow, kPause); }, what);
+  if (!shown) return shown;
+  return s.WaitForCursor(kPromptRow, kInteriorCol + static_cast<int>(kPause.size()));
+}
+
+TEST(Report, ConsoleRunOfTwelvePausesAfterElevenAndAtTheEnd) {
+  TmuxSession s;
+  // The batch run of the same seed tells which items the console must show.
+  Report expected;
+  ASSERT_TRUE(ParseReport(BatchReport(s.Dir(), {"--seed", "7", "--count", "12"}), "\r\n",
+                          &expected));
+  ASSERT_EQ(expected.items.size(), 12u);
+  for (const auto& item : expected.items) {
+    // With its leading blank a longer line would wrap and scroll window 2.
+    ASSERT_LT(item.size() + 1, static_cast<std::size_t>(kInteriorWidth)) << item;
+  }
+
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {"--seed", "7"})));
+  ASSERT_TRUE(WaitForMenu(s));
+  ASSERT_TRUE(Answer(s, kOptionPrompt, "10"));
+  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return RowIs(scr, 15, kConsoleLine); },
+                        "the menu showing the console"));
+  ASSERT_TRUE(AskForItems(s, 12));
+
+  // First page: heading, empty line, items 1 to 11, the 14th row left empty.
+  ASSERT_TRUE(WaitForPause(
+      s, [&](const Screen& scr) { return RowIs(scr, 18, " " + expected.items[10]); },
+      "the first page with item 11 on row 18"));
+  Screen page = s.Capture();
+  EXPECT_TRUE(RowIs(page, kReportTop, " Magical Treasure")) << page.Dump();
+  EXPECT_TRUE(RowsBlank(page, 7, 7));
+  for (int i = 0; i < 11; ++i) {
+    EXPECT_TRUE(RowIs(page, 8 + i, " " + expected.items[static_cast<std::size_t>(i)]))
+        << "item " << i + 1 << "\n" << page.Dump();
+  }
+  EXPECT_TRUE(RowsBlank(page, kReportBottom, kReportBottom));
+  EXPECT_TRUE(RowsBlank(page, kPromptRow + 1, kPromptRow + 1)) << "window 4 not cleared";
+
+  // Second page: item 12 at the top of the cleared window, then the end-of-run pause.
+  s.Press("Space");
+  ASSERT_TRUE(WaitForPause(
+      s, [&](const Screen& scr) { return RowIs(scr, kReportTop, " " + expected.items[11]); },
+      "item 12 at the top of window 2"));
+  page = s.Capture();
+  EXPECT_TRUE(RowsBlank(page, kReportTop + 1, kReportBottom));
+  EXPECT_EQ(s.ExitStatus(), std::nullopt);
+
+  // Footer on a page of its own, then the last pause.
+  s.Press("Space");
+  ASSERT_TRUE(WaitForPause(
+      s, [](const Screen& scr) { return RowIs(scr, 7, " Number of Items: 12"); },
+      "the footer"));
+  page = s.Capture();
+  EXPECT_TRUE(RowsBlank(page, kReportTop, kReportTop));
+  EXPECT_TRUE(RowIs(page, 8, " " + TotalLine(expected.total))) << page.Dump();
+  EXPECT_TRUE(RowsBlank(page, 9, kReportBottom));
+
+  s.Press("Space");
+  ASSERT_TRUE(WaitForMenu(s));
+  page = s.Capture();
+  EXPECT_TRUE(RowIs(page, 15, kConsoleLine))
+      << page.Dump();
+  EXPECT_TRUE(RowIs(page, kReportTop, " < 1>  Include potions as a possibility?             (Yes)"))
+      << page.Dump();
+  EXPECT_EQ(s.ExitStatus(), std::nullopt);
+}
+
+TEST(Report, PrinterFileHoldsExactlyTheReportAndLaterRunsAppend) {
+  TmuxSession s;
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {"--seed", "3"})));
+
+  ASSERT_TRUE(AskForItems(s, 5));
+  ASSERT_TRUE(WaitForPrinterReport(s, 0));
+  ASSERT_TRUE(WaitForMenu(s));
+  const std::string first = s.Dir().ReadFile("Lpt1");
+  Report report;
+  ASSERT_TRUE(ParseReport(first, "\r\n", &report));
+  ASSERT_EQ(report.items.size(), 5u);
+  long long sum = 0;
+  for (const auto& item : report.items) {
+    const std::size_t label = item.rfind("Gp. Value: ");
+    ASSERT_NE(label, std::string::npos) << item;
+    std::string text = item.substr(0, label);
+    text.erase(text.find_last_not_of(' ') + 1);
+    // Short texts are padded so the label fills columns 59-69; longer ones push it right.
+    EXPECT_EQ(label, std::max<std::size_t>(58, text.size())) << item;
+    const auto value = ValueColumn(item);
+    ASSERT_TRUE(value) << item;
+    if (std::to_string(*value).size() <= 7) {
+      EXPECT_EQ(item.size(), label + 11 + 7) << item;
+    }
+    sum += *value;
+  }
+  EXPECT_EQ(report.total, sum) << first;
+
+  ASSERT_TRUE(AskForItems(s, 5));
+  ASSERT_TRUE(WaitForPrinterReport(s, first.size()));
+  ASSERT_TRUE(WaitForMenu(s));
+  ASSERT_TRUE(Answer(s, kOptionPrompt, "14"));
+  ASSERT_EQ(s.WaitForExit(), 0);
+
+  const std::string both = s.Dir().ReadFile("Lpt1");
+  EXPECT_TRUE(both.starts_with(first)) << both;
+  Report second;
+  ASSERT_TRUE(ParseReport(std::string_view(both).substr(first.size()), "\r\n", &second));
+  EXPECT_EQ(second.items.size(), 5u);
+}
+
+TEST(Report, SameSeedGivesSameItemsOnPrinterAndInBatch) {
+  TmuxSession s;
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {"--seed", "7"})));
+  ASSERT_TRUE(AskForItems(s, 20));
+  ASSERT_TRUE(WaitForPrinterReport(s, 0));
+  ASSERT_TRUE(WaitForMenu(s));
+
+  const std::string printed = s.Dir().ReadFile("Lpt1");
+  EXPECT_EQ(BatchReport(s.Dir(), {"--seed", "7", "--count", "20"}), printed);
+}
+
+TEST(Report, ModifierIsAskedUntilValidAndShownAsPercentage) {
+  TmuxSession s;
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {"--seed", "5"})));
+  ASSERT_TRUE(WaitForMenu(s));
+  ASSERT_TRUE(Answer(s, kOptionPrompt, "11"));
+
+  const std::vector<std::string> explanation{
+      "      Enter the ammount to modify the G.P. value of an item by, with 100",
+      " being normal value, 200 being twice normal value, 50 being only one-half",
+      " normal value, etc.  The maximum ammount you may enter is 1000, while the",
+      " minimum is 1.",
+  };
+  auto explained = [&explanation](const Screen& scr) {
+    if (!RowIs(scr, kReportTop, "")) return false;
+    for (std::size_t i = 0; i < explanation.size(); ++i) {
+      if (!RowIs(scr, 7 + static_cast<int>(i), explanation[i])) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(s.WaitFor(
+      [&](const Screen& scr) { return explained(scr) && RowIs(scr, kPromptRow, kModifierPrompt); },
+      "the explanation in window 2 and the modifier prompt"));
+
+  // Out of range: window 4 is cleared and asked again, the explanation stays.
+  ASSERT_TRUE(Answer(s, kModifierPrompt, "1001"));
+  ASSERT_TRUE(s.WaitFor(
+      [&](const Screen& scr) {
+        return explained(scr) && RowIs(scr, kPromptRow, kModifierPrompt) &&
+               RowIs(scr, kPromptRow + 1, "");
+      },
+      "the modifier asked again"));
+
+  ASSERT_TRUE(Answer(s, kModifierPrompt, "50"));
+  ASSERT_TRUE(WaitForMenu(s));
+  const Screen menu = s.Capture();
+  EXPECT_TRUE(RowIs(menu, 16, " <11>  Change magic item value modifier.             (  50%)"))
+      << menu.Dump();
+
+  // The run after it is valued at half, as the batch run with the same modifier.
+  ASSERT_TRUE(AskForItems(s, 3));
+  ASSERT_TRUE(WaitForPrinterReport(s, 0));
+  EXPECT_EQ(s.Dir().ReadFile("Lpt1"),
+            BatchReport(s.Dir(), {"--seed", "5", "--modifier", "50", "--count", "3"}));
+}
+
+TEST(Report, LettersForTheCountEndWithRuntimeError106) {
+  TmuxSession s;
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {})));
+  ASSERT_TRUE(WaitForMenu(s));
+  ASSERT_TRUE(Answer(s, kOptionPrompt, "12"));
+  ASSERT_TRUE(Answer(s, kCountPrompt, "abc"));
+
+  EXPECT_EQ(s.WaitForExit(), 106);
+  const Screen screen = s.Capture();
+  EXPECT_TRUE(screen.Contains("Runtime error 106 at keyboard.")) << screen.Dump();
+  EXPECT_EQ(s.Dir().ReadFile("Lpt1").find("Magical Treasure"), std::string::npos)
+      << "a report was started";
+}
+
+}  // namespace
+}  // namespace quorvane::e2e
