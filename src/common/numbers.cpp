@@ -91,7 +91,16 @@ std::optional<double> ParseRealNumber(std::string_view token) {
   text += 'e' + std::to_string(exponent);
   double value = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
+  if (result.ptr != text.data() + text.size()) return std::nullopt;
+  if (result.ec == std::errc::result_out_of_range) {
+    // A well-formed number beyond a double's range: with the exponent within 63,
+    // it is huge when a digit before the point is not 0, and tiny otherwise.
+    const std::size_t point = text.find_first_of(".e");
+    const bool huge = text.find_first_not_of('0') < point;
+    value = huge ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (result.ec != std::errc{}) {
+    return std::nullopt;
+  }
   return token.front() == '-' ? -value : value;
 }
 

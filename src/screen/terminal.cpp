@@ -144,6 +144,9 @@ void Suspend() {
 class TerminalKeys final : public KeySource {
  public:
   int NextKey() override {
+    // A read can fail once without cause right after a suspend; a keyboard that is
+    // gone (end of input, hung-up terminal) fails at once every time.
+    int failures = 0;
     for (;;) {
       Show();
       wint_t key = 0;
@@ -156,6 +159,7 @@ class TerminalKeys final : public KeySource {
       }
       if (result == ERR) {
         if (errno == EINTR) continue;
+        if (++failures < 3) continue;
         return KeyboardGone;
       }
       if (TooSmall()) continue;  // keys wait until the whole screen can be seen

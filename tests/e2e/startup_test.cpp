@@ -329,5 +329,50 @@ TEST(Startup, RefusesOutputThatIsNoTerminal) {
   EXPECT_TRUE(s.Capture().Row(1).starts_with("quorvane: ")) << s.Capture().Dump();
 }
 
+// Ctrl-Z gives the terminal back; on continuing, the whole screen comes back on the
+// normal screen, so that option 14 still leaves it in the terminal.
+TEST(Startup, SuspendAndContinueDrawTheScreenAgain) {
+  TmuxSession s;
+  std::vector<std::string> args = PrinterArgs(s);
+  args.insert(args.end(), {"--data", QUORVANE_DATA_FILE});
+  ASSERT_NO_FATAL_FAILURE(s.StartInShell(args));
+  ASSERT_TRUE(s.WaitFor(kPrompt));
+  ASSERT_TRUE(Choose(s, "3", MenuWith(3, "No )")));
+  s.Press("C-z");
+  ASSERT_TRUE(s.WaitFor("Stopped"));
+  s.Type("fg");
+  s.Press("Enter");
+  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return FramesDrawn(scr) && MenuShown(scr, MenuWith(3, "No )")); },
+                        "the menu drawn again after fg"));
+  s.Type("14");
+  s.Press("Enter");
+  EXPECT_EQ(s.WaitForExit(), 0);
+  const Screen after = s.Capture();
+  EXPECT_TRUE(FramesDrawn(after));
+  EXPECT_TRUE(MenuShown(after, MenuWith(3, "No )")));
+}
+
+// A terminal below 80x25 gets a one-line notice and no key counts until it is large
+// enough again; then the screen is drawn whole.
+TEST(Startup, TooSmallTerminalShowsNoticeUntilResized) {
+  TmuxSession s;
+  std::vector<std::string> args = PrinterArgs(s);
+  args.insert(args.end(), {"--data", QUORVANE_DATA_FILE});
+  ASSERT_NO_FATAL_FAILURE(s.Start(args));
+  ASSERT_TRUE(s.WaitFor(kPrompt));
+  s.Resize(70, 20);
+  ASSERT_TRUE(s.WaitFor("quorvane needs a terminal of 80x25; this one is 70x20"));
+  s.Type("14");
+  s.Press("Enter");
+  s.Resize(80, 25);
+  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return FramesDrawn(scr) && MenuShown(scr, DefaultMenu()); },
+                        "the whole screen again at 80x25"));
+  EXPECT_FALSE(s.ExitStatus().has_value()) << "a key typed while the notice showed was taken";
+  EXPECT_EQ(PromptEntry(s.Capture()), std::string());
+  s.Type("14");
+  s.Press("Enter");
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace quorvane::e2e

@@ -334,29 +334,46 @@ std::pair<int, std::string> TmuxSession::Tmux(const std::vector<std::string>& ar
   return {DecodeStatus(wstatus), output};
 }
 
-void TmuxSession::Start(const std::vector<std::string>& args, const std::string& shell_suffix) {
-  ASSERT_FALSE(started_) << "one program per session";
+std::string TmuxSession::ProgramScript(const std::vector<std::string>& args,
+                                       const std::string& shell_suffix) const {
   const std::string dir = dir_.Path().string();
-  // The shell shares the program's process group: a Ctrl-C that the terminal turns into
-  // SIGINT would kill it before it records the status, unless it catches the signal. A
-  // caught signal is reset to its default in the program, so the program sees no change.
-  std::string script = "trap : INT QUIT; unset TMUX TMUX_PANE; cd " + ShellQuote(dir) + " && " +
-                       ShellQuote(QUORVANE_BINARY);
+  std::string script = "cd " + ShellQuote(dir) + " && " + ShellQuote(QUORVANE_BINARY);
   for (const auto& a : args) script += " " + ShellQuote(a);
   if (!shell_suffix.empty()) script += " " + shell_suffix;
   // Written under another name and renamed, so a reader never sees a half-written file.
   script += "; echo $? > " + ShellQuote(dir + "/status.tmp") + " && mv " +
             ShellQuote(dir + "/status.tmp") + " " + ShellQuote(dir + "/status");
+  return script;
+}
 
+void TmuxSession::NewSession(const std::vector<std::string>& command) {
+  ASSERT_FALSE(started_) << "one program per session";
   // The options come first in the same command, so that even a program that ends at once
   // leaves its pane, and no "Pane is dead" line scrolls the screen.
-  auto [rc, out] = Tmux({"set", "-g", "remain-on-exit", "on", ";",
-                         "set", "-g", "remain-on-exit-format", "", ";",
-                         "new-session", "-d", "-P", "-F", "#{pane_pid}", "-x", "80", "-y", "25",
-                         "-s", kSessionName, "-e", "LC_ALL=C.UTF-8", "sh", "-c", script});
+  std::vector<std::string> args{"set", "-g", "remain-on-exit", "on", ";",
+                                "set", "-g", "remain-on-exit-format", "", ";",
+                                "new-session", "-d", "-P", "-F", "#{pane_pid}", "-x", "80", "-y", "25",
+                                "-s", kSessionName, "-e", "LC_ALL=C.UTF-8"};
+  args.insert(args.end(), command.begin(), command.end());
+  auto [rc, out] = Tmux(args);
   ASSERT_EQ(rc, 0) << "tmux new-session failed: " << out;
   started_ = true;
   pane_pid_ = std::atoi(out.c_str());
+}
+
+void TmuxSession::Start(const std::vector<std::string>& args, const std::string& shell_suffix) {
+  // The shell shares the program's process group: a Ctrl-C that the terminal turns into
+  // SIGINT would kill it before it records the status, unless it catches the signal. A
+  // caught signal is reset to its default in the program, so the program sees no change.
+  NewSession({"sh", "-c", "trap : INT QUIT; unset TMUX TMUX_PANE; " + ProgramScript(args, shell_suffix)});
+}
+
+void TmuxSession::StartInShell(const std::vector<std::string>& args) {
+  ASSERT_NO_FATAL_FAILURE(NewSession({"env", "-u", "TMUX", "-u", "TMUX_PANE", "PS1=$ ", "bash", "--norc",
+                                      "--noprofile", "-i"}));
+  // In a subshell, so the status is written when the program ends, not when it stops.
+  Type("(" + ProgramScript(args, "") + ")");
+  Press("Enter");
 }
 
 void TmuxSession::Type(std::string_view text) {
@@ -367,6 +384,12 @@ void TmuxSession::Type(std::string_view text) {
 void TmuxSession::Press(std::string_view key) {
   auto [rc, out] = Tmux({"send-keys", "-t", kSessionName, std::string(key)});
   EXPECT_EQ(rc, 0) << "send-keys " << key << " failed: " << out;
+}
+
+void TmuxSession::Resize(int cols, int rows) {
+  auto [rc, out] = Tmux({"resize-window", "-t", kSessionName, "-x", std::to_string(cols), "-y",
+                         std::to_string(rows)});
+  EXPECT_EQ(rc, 0) << "resize-window failed: " << out;
 }
 
 bool TmuxSession::Signal(int sig) const {

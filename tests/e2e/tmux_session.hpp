@@ -103,8 +103,15 @@ class TmuxSession {
   // `shell_suffix` is raw shell text such as "> out.txt".
   void Start(const std::vector<std::string>& args, const std::string& shell_suffix = "");
 
+  // The same program started from an interactive shell with job control, as a person
+  // types it, so that Ctrl-Z stops it and "fg" continues it.
+  void StartInShell(const std::vector<std::string>& args);
+
   void Type(std::string_view text);    // typed literally
   void Press(std::string_view key);    // a tmux key name: Enter, BSpace, Escape, C-c ...
+
+  // Resizes the window, as a person dragging the terminal's corner.
+  void Resize(int cols, int rows);
 
   // Sends `sig` to the program itself (not its shell); false when it is not running.
   bool Signal(int sig) const;
@@ -130,6 +137,8 @@ class TmuxSession {
 
  private:
   std::pair<int, std::string> Tmux(const std::vector<std::string>& args) const;
+  std::string ProgramScript(const std::vector<std::string>& args, const std::string& shell_suffix) const;
+  void NewSession(const std::vector<std::string>& command);
 
   TempDir dir_;
   std::string socket_;

@@ -1,0 +1,378 @@
+// The console model, the framed windows and keyboard line reading, checked on
+// the in-memory screen cell by cell.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/console.hpp"
+#include "screen/keyboard.hpp"
+#include "screen/windows.hpp"
+#include "shell/menu.hpp"
+#include "test_support.hpp"
+
+namespace quorvane {
+namespace {
+
+using screen::CellAt;
+using screen::RowText;
+
+constexpr std::uint8_t TopLeft = 0xC9, Horizontal = 0xCD, TopRight = 0xBB, Vertical = 0xBA, BottomLeft = 0xC8,
+                       BottomRight = 0xBC;
+
+std::string Interior(int row) { return RowText(row).substr(1, 78); }
+
+std::string Padded(const std::string& text, std::size_t width = 78) {
+  return text + std::string(width - text.size(), ' ');
+}
+
+// Every cell of the screen, to compare regions before and after.
+std::vector<screen::Cell> Snapshot() {
+  std::vector<screen::Cell> cells;
+  for (int y = 1; y <= screen::ScreenRows; ++y) {
+    for (int x = 1; x <= screen::ScreenColumns; ++x) cells.push_back(CellAt(x, y));
+  }
+  return cells;
+}
+
+bool SameCell(const screen::Cell& a, const screen::Cell& b) {
+  return a.Char == b.Char && a.TextColour == b.TextColour && a.BackColour == b.BackColour && a.Written == b.Written;
+}
+
+// True when every cell outside columns left-right of rows top-bottom is as in before.
+bool UnchangedOutside(const std::vector<screen::Cell>& before, int left, int top, int right, int bottom) {
+  for (int y = 1; y <= screen::ScreenRows; ++y) {
+    for (int x = 1; x <= screen::ScreenColumns; ++x) {
+      if (x >= left && x <= right && y >= top && y <= bottom) continue;
+      if (!SameCell(before[static_cast<std::size_t>((y - 1) * 80 + x - 1)], CellAt(x, y))) {
+        ADD_FAILURE() << "cell " << x << "," << y << " changed";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void ExpectFrame(int x1, int y1, int x2, int y2, int colour) {
+  const auto expect = [&](int x, int y, std::uint8_t ch) {
+    EXPECT_EQ(CellAt(x, y).Char, ch) << "cell " << x << "," << y;
+    EXPECT_EQ(CellAt(x, y).TextColour, colour) << "cell " << x << "," << y;
+    EXPECT_EQ(CellAt(x, y).BackColour, 0) << "cell " << x << "," << y;
+  };
+  expect(x1, y1, TopLeft);
+  expect(x2, y1, TopRight);
+  expect(x1, y2, BottomLeft);
+  expect(x2, y2, BottomRight);
+  for (int x = x1 + 1; x < x2; ++x) {
+    expect(x, y1, Horizontal);
+    expect(x, y2, Horizontal);
+  }
+  for (int y = y1 + 1; y < y2; ++y) {
+    expect(x1, y, Vertical);
+    expect(x2, y, Vertical);
+  }
+}
+
+class ConsoleModel : public testing::Fresh {};
+
+TEST_F(ConsoleModel, StartUpDrawsThreeFramesInTheirColours) {
+  shell::SetUpScreen();
+  ExpectFrame(1, 1, 80, 4, 3);
+  ExpectFrame(1, 5, 80, 20, 2);
+  ExpectFrame(1, 21, 80, 24, 5);
+  // The title stands in window 1 in cyan; the interiors of 2 and 4 are blank.
+  EXPECT_NE(Interior(2), Padded(""));
+  EXPECT_EQ(CellAt(2, 2).TextColour, 3);
+  EXPECT_EQ(Interior(3), Padded(""));
+  for (int y = 6; y <= 19; ++y) EXPECT_EQ(Interior(y), Padded("")) << y;
+  EXPECT_EQ(Interior(22), Padded(""));
+  EXPECT_EQ(Interior(23), Padded(""));
+  // Row 25 is never drawn.
+  for (int x = 1; x <= 80; ++x) EXPECT_FALSE(CellAt(x, 25).Written) << x;
+  // Window 4's interior is active in its colours, cursor at its top-left.
+  EXPECT_EQ(screen::CursorColumn(), 2);
+  EXPECT_EQ(screen::CursorRow(), 22);
+  screen::WriteChar('x');
+  EXPECT_EQ(CellAt(2, 22).Char, 'x');
+  EXPECT_EQ(CellAt(2, 22).TextColour, 5);
+  EXPECT_EQ(CellAt(2, 22).BackColour, 0);
+}
+
+TEST_F(ConsoleModel, TextWrapsAtTheInteriorsRightEdge) {
+  shell::SetUpScreen();
+  screen::SelectWindow(2);
+  screen::WriteText(std::string(78, 'a') + "b");
+  EXPECT_EQ(Interior(6), std::string(78, 'a'));
+  EXPECT_EQ(CellAt(79, 6).Char, 'a');
+  EXPECT_EQ(CellAt(80, 6).Char, Vertical);
+  EXPECT_EQ(CellAt(2, 7).Char, 'b');
+  EXPECT_EQ(CellAt(1, 7).Char, Vertical);
+  EXPECT_EQ(screen::CursorColumn(), 3);
+  EXPECT_EQ(screen::CursorRow(), 7);
+}
+
+TEST_F(ConsoleModel, ScrollingMovesOnlyTheActiveWindow) {
+  shell::SetUpScreen();
+  screen::SelectWindow(4);
+  screen::WriteText("prompt text");
+  const auto before = Snapshot();
+  screen::SelectWindow(2);
+  for (int i = 1; i <= 16; ++i) {
+    screen::WriteText("line " + std::to_string(i));
+    if (i < 16) screen::WriteLineEnd();
+  }
+  // Two rows scrolled out: lines 3 to 16 fill rows 6 to 19.
+  for (int y = 6; y <= 19; ++y) EXPECT_EQ(Interior(y), Padded("line " + std::to_string(y - 3))) << y;
+  EXPECT_TRUE(UnchangedOutside(before, 2, 6, 79, 19));
+  EXPECT_EQ(Interior(22), Padded("prompt text"));
+}
+
+TEST_F(ConsoleModel, WrappingPastTheBottomRowScrollsTheWindow) {
+  shell::SetUpScreen();
+  screen::SelectWindow(4);
+  const auto before = Snapshot();
+  screen::WriteText(std::string(78, '1') + std::string(78, '2') + "3");
+  EXPECT_EQ(Interior(22), std::string(78, '2'));
+  EXPECT_EQ(Interior(23), Padded("3"));
+  EXPECT_TRUE(UnchangedOutside(before, 2, 22, 79, 23));
+}
+
+TEST_F(ConsoleModel, TheBottomRightCellDoesNotScroll) {
+  screen::MoveCursor(1, 1);
+  screen::WriteText("top");
+  screen::MoveCursor(80, 25);
+  screen::WriteChar('Z');
+  EXPECT_EQ(CellAt(80, 25).Char, 'Z');
+  EXPECT_EQ(RowText(1).substr(0, 3), "top");
+  EXPECT_EQ(RowText(24), std::string(80, ' '));
+
+  // The same for a window's last cell: the menu's fourteenth line ends there.
+  shell::SetUpScreen();
+  EXPECT_EQ(CellAt(80, 24).Char, BottomRight);
+  EXPECT_EQ(CellAt(1, 1).Char, TopLeft);
+  screen::SelectWindow(2);
+  screen::WriteText("first row");
+  screen::MoveCursor(78, 14);
+  screen::WriteChar('z');
+  EXPECT_EQ(Interior(6), Padded("first row"));
+  EXPECT_EQ(CellAt(79, 19).Char, 'z');
+  EXPECT_EQ(CellAt(80, 19).Char, Vertical);
+  // Only the next character needs a new row.
+  screen::WriteChar('y');
+  EXPECT_EQ(Interior(6), Padded(""));
+  EXPECT_EQ(CellAt(79, 18).Char, 'z');
+  EXPECT_EQ(CellAt(2, 19).Char, 'y');
+}
+
+struct Rect {
+  int left, top, right, bottom;
+};
+
+TEST_F(ConsoleModel, BadRectanglesAreIgnored) {
+  const std::vector<Rect> bad = {
+      {0, 1, 80, 25}, {1, 0, 80, 25}, {21, 10, 20, 12}, {10, 13, 20, 12},
+      {1, 1, 81, 25}, {1, 1, 80, 26}, {-5, 1, 10, 5},   {0, 0, 0, 0},
+  };
+  for (const auto& r : bad) {
+    screen::ResetConsole();
+    screen::SetWindow(10, 10, 20, 12);
+    screen::MoveCursor(3, 2);
+    screen::SetWindow(r.left, r.top, r.right, r.bottom);
+    // Window and cursor stay as they were.
+    EXPECT_EQ(screen::CursorColumn(), 12) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    EXPECT_EQ(screen::CursorRow(), 11) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    const auto before = Snapshot();
+    screen::SetBackColour(4);
+    screen::ClearWindow();
+    EXPECT_EQ(CellAt(10, 10).BackColour, 4);
+    EXPECT_EQ(CellAt(20, 12).BackColour, 4);
+    EXPECT_TRUE(UnchangedOutside(before, 10, 10, 20, 12));
+  }
+  // A single cell is a window.
+  screen::ResetConsole();
+  screen::SetWindow(5, 5, 5, 5);
+  EXPECT_EQ(screen::CursorColumn(), 5);
+  EXPECT_EQ(screen::CursorRow(), 5);
+}
+
+TEST_F(ConsoleModel, MoveCursorIsRelativeAndIgnoresPositionsOutside) {
+  screen::SetWindow(10, 10, 20, 12);
+  screen::MoveCursor(2, 2);
+  EXPECT_EQ(screen::CursorColumn(), 11);
+  EXPECT_EQ(screen::CursorRow(), 11);
+  const std::vector<std::pair<int, int>> outside = {{0, 1}, {1, 0}, {12, 1}, {1, 4}, {-1, 2}, {100, 100}};
+  for (const auto& [column, row] : outside) {
+    screen::MoveCursor(column, row);
+    EXPECT_EQ(screen::CursorColumn(), 11) << column << "," << row;
+    EXPECT_EQ(screen::CursorRow(), 11) << column << "," << row;
+  }
+  screen::MoveCursor(11, 3);
+  EXPECT_EQ(screen::CursorColumn(), 20);
+  EXPECT_EQ(screen::CursorRow(), 12);
+}
+
+TEST_F(ConsoleModel, ClearWindowUsesTheCurrentColours) {
+  screen::SetWindow(3, 3, 6, 4);
+  screen::SetTextColour(14);
+  screen::SetBackColour(1);
+  screen::ClearWindow();
+  EXPECT_EQ(CellAt(3, 3).BackColour, 1);
+  EXPECT_EQ(CellAt(6, 4).TextColour, 14);
+  EXPECT_TRUE(CellAt(6, 4).Written);
+  EXPECT_FALSE(CellAt(7, 4).Written);
+  EXPECT_EQ(screen::CursorColumn(), 3);
+  EXPECT_EQ(screen::CursorRow(), 3);
+}
+
+TEST_F(ConsoleModel, FramesOfOtherStylesAndColours) {
+  screen::WindowTable[3] = screen::WindowDef{10, 10, 30, 14, 14, 1, 2};
+  screen::OpenFramedWindow(3);
+  EXPECT_EQ(CellAt(10, 10).Char, 0xDA);
+  EXPECT_EQ(CellAt(11, 10).Char, 0xC4);
+  EXPECT_EQ(CellAt(30, 10).Char, 0xBF);
+  EXPECT_EQ(CellAt(10, 12).Char, 0xB3);
+  EXPECT_EQ(CellAt(30, 12).Char, 0xB3);
+  EXPECT_EQ(CellAt(10, 14).Char, 0xC0);
+  EXPECT_EQ(CellAt(29, 14).Char, 0xC4);
+  EXPECT_EQ(CellAt(30, 14).Char, 0xD9);
+  EXPECT_EQ(CellAt(30, 14).TextColour, 14);
+  EXPECT_EQ(CellAt(30, 14).BackColour, 1);
+  EXPECT_EQ(CellAt(20, 12).BackColour, 1);  // interior cleared on the window's background
+  EXPECT_FALSE(CellAt(31, 12).Written);
+  EXPECT_FALSE(CellAt(9, 12).Written);
+  EXPECT_EQ(screen::CursorColumn(), 11);
+  EXPECT_EQ(screen::CursorRow(), 11);
+  screen::WriteText(std::string(20, 'w'));  // wraps inside columns 11-29
+  EXPECT_EQ(CellAt(29, 11).Char, 'w');
+  EXPECT_EQ(CellAt(30, 11).Char, 0xB3);
+  EXPECT_EQ(CellAt(11, 12).Char, 'w');
+}
+
+TEST_F(ConsoleModel, NarrowAndFlatWindows) {
+  // Two columns wide: top and bottom edges of corners only.
+  screen::WindowTable[3] = screen::WindowDef{10, 10, 11, 13, 6, 0, 1};
+  screen::OpenFramedWindow(3);
+  EXPECT_EQ(CellAt(10, 10).Char, TopLeft);
+  EXPECT_EQ(CellAt(11, 10).Char, TopRight);
+  EXPECT_EQ(CellAt(10, 11).Char, Vertical);
+  EXPECT_EQ(CellAt(11, 12).Char, Vertical);
+  EXPECT_EQ(CellAt(10, 13).Char, BottomLeft);
+  EXPECT_EQ(CellAt(11, 13).Char, BottomRight);
+  EXPECT_FALSE(CellAt(12, 10).Written);
+  EXPECT_FALSE(CellAt(12, 13).Written);
+  // Its interior is empty, so the full screen stays active.
+  screen::MoveCursor(1, 1);
+  EXPECT_EQ(screen::CursorColumn(), 1);
+  EXPECT_EQ(screen::CursorRow(), 1);
+  screen::MoveCursor(80, 25);
+  EXPECT_EQ(screen::CursorColumn(), 80);
+  EXPECT_EQ(screen::CursorRow(), 25);
+
+  // Two rows high: no side edges.
+  screen::WindowTable[5] = screen::WindowDef{30, 3, 40, 4, 6, 0, 1};
+  screen::OpenFramedWindow(5);
+  EXPECT_EQ(CellAt(30, 3).Char, TopLeft);
+  EXPECT_EQ(CellAt(35, 3).Char, Horizontal);
+  EXPECT_EQ(CellAt(40, 3).Char, TopRight);
+  EXPECT_EQ(CellAt(30, 4).Char, BottomLeft);
+  EXPECT_EQ(CellAt(35, 4).Char, Horizontal);
+  EXPECT_EQ(CellAt(40, 4).Char, BottomRight);
+  EXPECT_FALSE(CellAt(30, 5).Written);
+}
+
+TEST_F(ConsoleModel, AFrameRoundTheWholeScreenDoesNotScroll) {
+  screen::WindowTable[6] = screen::WindowDef{1, 1, 80, 25, 7, 0, 1};
+  screen::OpenFramedWindow(6);
+  ExpectFrame(1, 1, 80, 25, 7);
+  EXPECT_EQ(screen::CursorColumn(), 2);
+  EXPECT_EQ(screen::CursorRow(), 2);
+}
+
+TEST_F(ConsoleModel, SelectWindowClearsOnlyTheInterior) {
+  shell::SetUpScreen();
+  screen::SelectWindow(4);
+  screen::WriteText("kept prompt");
+  screen::SelectWindow(2);
+  screen::SetTextColour(12);
+  screen::WriteText(std::string(78 * 14, 'x'));
+  const auto before = Snapshot();
+  screen::SelectWindow(2);
+  for (int y = 6; y <= 19; ++y) {
+    EXPECT_EQ(Interior(y), Padded("")) << y;
+    for (int x = 2; x <= 79; ++x) {
+      EXPECT_EQ(CellAt(x, y).TextColour, 2) << x << "," << y;
+      EXPECT_EQ(CellAt(x, y).BackColour, 0) << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(UnchangedOutside(before, 2, 6, 79, 19));
+  ExpectFrame(1, 5, 80, 20, 2);
+  EXPECT_EQ(Interior(22), Padded("kept prompt"));
+  EXPECT_EQ(screen::CursorColumn(), 2);
+  EXPECT_EQ(screen::CursorRow(), 6);
+  screen::WriteChar('g');
+  EXPECT_EQ(CellAt(2, 6).TextColour, 2);
+}
+
+class ConsoleKeyboardLine : public testing::Fresh {
+ protected:
+  void SetUp() override {
+    Fresh::SetUp();
+    shell::SetUpScreen();
+  }
+};
+
+TEST_F(ConsoleKeyboardLine, EchoesAndEndsTheRow) {
+  screen::WriteText(" Which option? ");
+  keys.Type("12");
+  EXPECT_EQ(screen::ReadKeyboardLine(), "12");
+  EXPECT_EQ(Interior(22), Padded(" Which option? 12"));
+  EXPECT_EQ(CellAt(17, 22).TextColour, 5);
+  EXPECT_EQ(screen::CursorColumn(), 2);
+  EXPECT_EQ(screen::CursorRow(), 23);
+}
+
+TEST_F(ConsoleKeyboardLine, BackspaceErasesTheEchoedCharacter) {
+  for (const char c : std::string("abc")) keys.Key(static_cast<unsigned char>(c));
+  keys.Key(screen::KeyBackspace);
+  keys.Key(screen::KeyBackspace);
+  keys.Type("d");
+  EXPECT_EQ(screen::ReadKeyboardLine(), "ad");
+  EXPECT_EQ(Interior(22), Padded("ad"));
+}
+
+TEST_F(ConsoleKeyboardLine, BackspaceOnAnEmptyLineDoesNothing) {
+  screen::WriteText("> ");
+  keys.Key(screen::KeyBackspace);
+  keys.Key(screen::KeyBackspace);
+  keys.Type("x");
+  EXPECT_EQ(screen::ReadKeyboardLine(), "x");
+  EXPECT_EQ(Interior(22), Padded("> x"));
+  EXPECT_EQ(CellAt(1, 22).Char, Vertical);
+}
+
+TEST_F(ConsoleKeyboardLine, BackspaceAcrossAWrap) {
+  screen::SelectWindow(2);
+  screen::WriteText(std::string(77, '.'));
+  for (const char c : std::string("ab")) keys.Key(static_cast<unsigned char>(c));
+  keys.Key(screen::KeyBackspace);
+  keys.Key(screen::KeyBackspace);
+  keys.Type("c");
+  EXPECT_EQ(screen::ReadKeyboardLine(), "c");
+  EXPECT_EQ(Interior(6), std::string(77, '.') + "c");
+  EXPECT_EQ(Interior(7), Padded(""));
+  EXPECT_EQ(CellAt(80, 6).Char, Vertical);
+  // The row was full, so the cursor already stood on the next one before Enter.
+  EXPECT_EQ(screen::CursorColumn(), 2);
+  EXPECT_EQ(screen::CursorRow(), 8);
+}
+
+TEST_F(ConsoleKeyboardLine, AGoneKeyboardEndsTheProgramWithStatus0) {
+  keys.Key('a');
+  const auto end = testing::EndOf([] { screen::ReadKeyboardLine(); });
+  EXPECT_EQ(end.Status, 0);
+  EXPECT_EQ(end.Message, "");
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,177 @@
+// The command line: option forms, defaults, categories and usage errors.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/shared_state.hpp"
+#include "shell/options.hpp"
+#include "test_support.hpp"
+
+namespace quorvane {
+namespace {
+
+using shell::CommandLine;
+using shell::ParseCommandLine;
+using Args = std::vector<std::string>;
+
+std::array<bool, 9> Flags(std::initializer_list<int> on) {
+  std::array<bool, 9> flags{};
+  for (const int n : on) flags[static_cast<std::size_t>(n)] = true;
+  return flags;
+}
+
+TEST(CommandLineParse, Defaults) {
+  const CommandLine line = ParseCommandLine({});
+  EXPECT_FALSE(line.Seed.has_value());
+  EXPECT_EQ(line.DataFile, "quorvane.dat");
+  EXPECT_EQ(line.PrinterPath, "Lpt1");
+  EXPECT_FALSE(line.Count.has_value());
+  EXPECT_FALSE(line.Value.has_value());
+  EXPECT_FALSE(line.ModifierPercent.has_value());
+  EXPECT_FALSE(line.NoValues);
+  EXPECT_EQ(line.IncludeFlags, Flags({1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(line.Format, shell::OutputFormat::Text);
+  EXPECT_FALSE(line.Check);
+  EXPECT_FALSE(line.Help);
+  EXPECT_FALSE(line.Version);
+  EXPECT_FALSE(line.Batch());
+}
+
+TEST(CommandLineParse, SeparateAndAttachedValues) {
+  for (const Args& args : {Args{"--seed", "42", "--data", "my.dat", "--printer", "/tmp/p", "--count", "7"},
+                           Args{"--seed=42", "--data=my.dat", "--printer=/tmp/p", "--count=7"},
+                           Args{"--count", "7", "--printer=/tmp/p", "--seed", "42", "--data=my.dat"}}) {
+    const CommandLine line = ParseCommandLine(args);
+    EXPECT_EQ(line.Seed, 42u);
+    EXPECT_EQ(line.DataFile, "my.dat");
+    EXPECT_EQ(line.PrinterPath, "/tmp/p");
+    EXPECT_EQ(line.Count, 7);
+    EXPECT_TRUE(line.Batch());
+  }
+  // A value may itself hold "=".
+  EXPECT_EQ(ParseCommandLine({"--data=a=b.dat"}).DataFile, "a=b.dat");
+}
+
+TEST(CommandLineParse, FlagsAndFormats) {
+  const CommandLine line = ParseCommandLine({"--no-values", "--check"});
+  EXPECT_TRUE(line.NoValues);
+  EXPECT_TRUE(line.Check);
+  EXPECT_TRUE(ParseCommandLine({"--help"}).Help);
+  EXPECT_TRUE(ParseCommandLine({"--version"}).Version);
+  EXPECT_EQ(ParseCommandLine({"--value", "5000", "--format", "json"}).Format, shell::OutputFormat::Json);
+  EXPECT_EQ(ParseCommandLine({"--value=5000", "--format=text"}).Format, shell::OutputFormat::Text);
+  EXPECT_DOUBLE_EQ(*ParseCommandLine({"--value", "2500.5"}).Value, 2500.5);
+}
+
+TEST(CommandLineParse, SeedRange) {
+  EXPECT_EQ(ParseCommandLine({"--seed", "0"}).Seed, 0u);
+  EXPECT_EQ(ParseCommandLine({"--seed", "4294967295"}).Seed, 4294967295u);
+  for (const char* bad : {"4294967296", "-1", "abc", "12x", "", "99999999999999999999999"}) {
+    EXPECT_THROW(ParseCommandLine({"--seed", bad}), shell::UsageError) << bad;
+  }
+}
+
+TEST(CommandLineParse, ModifierRoundsToAWholePercentage) {
+  const std::vector<std::pair<const char*, int>> good = {
+      {"100", 100}, {"0.5", 1}, {"1", 1}, {"1000.4", 1000}, {"1000", 1000}, {"99.5", 100}, {"34.4", 34}, {"5e2", 500},
+  };
+  for (const auto& [text, percent] : good) {
+    EXPECT_EQ(ParseCommandLine({"--modifier", text}).ModifierPercent, percent) << text;
+  }
+  for (const char* bad : {"0.4", "1000.5", "0", "-5", "abc", "50%", ""}) {
+    EXPECT_THROW(ParseCommandLine({"--modifier", bad}), shell::UsageError) << bad;
+  }
+}
+
+struct CategoryCase {
+  Args args;
+  std::array<bool, 9> flags;
+};
+
+TEST(CommandLineParse, CategoriesByNameAndNumber) {
+  const std::vector<CategoryCase> cases = {
+      {{"--only", "potions"}, Flags({1})},
+      {{"--only", "potions,swords"}, Flags({1, 7})},
+      {{"--only=2,8"}, Flags({2, 8})},
+      {{"--only", "rods,misc-magic,6"}, Flags({4, 5, 6})},
+      {{"--only", "rings,3"}, Flags({3})},
+      {{"--exclude", "rings"}, Flags({1, 2, 4, 5, 6, 7, 8})},
+      {{"--exclude", "armor,misc-weapons,1"}, Flags({2, 3, 4, 5, 7})},
+      {{"--only", "scrolls,rings", "--exclude", "3"}, Flags({2})},
+      {{"--exclude", "3", "--only", "scrolls,rings"}, Flags({2})},
+      // The menu allows every category off, so the interactive program does too.
+      {{"--exclude", "1,2,3,4,5,6,7,8"}, Flags({})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseCommandLine(c.args).IncludeFlags, c.flags) << ::testing::PrintToString(c.args);
+  }
+}
+
+struct UsageCase {
+  Args args;
+  const char* mentions;  // a word the message must hold
+};
+
+TEST(CommandLineParse, UsageErrorsSayWhatIsWrong) {
+  const std::vector<UsageCase> cases = {
+      {{"--bogus"}, "--bogus"},
+      {{"-x"}, "-x"},
+      {{"stray"}, "stray"},
+      {{"--seed"}, "--seed"},
+      {{"--data"}, "--data"},
+      {{"--data="}, "--data"},
+      {{"--printer="}, "--printer"},
+      {{"--seed", "abc"}, "--seed"},
+      {{"--count", "abc"}, "--count"},
+      {{"--count", "12abc"}, "--count"},
+      {{"--count", "1.5"}, "--count"},
+      {{"--value", "lots"}, "--value"},
+      {{"--modifier", "x"}, "--modifier"},
+      {{"--only", "wands"}, "wands"},
+      {{"--only", "9"}, "9"},
+      {{"--exclude", "potions,"}, "--exclude"},
+      {{"--only", ""}, "--only"},
+      {{"--count", "3", "--value", "500"}, "--value"},
+      {{"--value=500", "--count=3"}, "--count"},
+      {{"--count", "3", "--exclude", "1,2,3,4,5,6,7,8"}, "categor"},
+      {{"--value", "500", "--only", "rings", "--exclude", "rings"}, "categor"},
+      {{"--format", "xml", "--count", "1"}, "xml"},
+      {{"--no-values=yes"}, "--no-values"},
+      {{"--check=1"}, "--check"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseCommandLine(c.args);
+      ADD_FAILURE() << "accepted " << ::testing::PrintToString(c.args);
+    } catch (const shell::UsageError& error) {
+      const std::string message = error.what();
+      EXPECT_FALSE(message.empty()) << ::testing::PrintToString(c.args);
+      EXPECT_NE(message.find(c.mentions), std::string::npos)
+          << ::testing::PrintToString(c.args) << " gave \"" << message << "\"";
+    }
+  }
+}
+
+class CommandLineSettings : public testing::Fresh {};
+
+TEST_F(CommandLineSettings, StartingSettingsReachTheMenu) {
+  shell::ApplyStartingSettings(ParseCommandLine({"--only", "rings,swords", "--no-values", "--modifier", "34"}));
+  EXPECT_EQ(common::IncludeFlags[3], true);
+  EXPECT_EQ(common::IncludeFlags[7], true);
+  EXPECT_EQ(common::IncludeFlags[1], false);
+  EXPECT_EQ(common::IncludeFlags[8], false);
+  EXPECT_FALSE(common::PrintValue);
+  EXPECT_DOUBLE_EQ(common::ValueModifier, 0.34);
+
+  // No option leaves the defaults.
+  common::ResetSharedState();
+  shell::ApplyStartingSettings(ParseCommandLine({}));
+  for (int n = 1; n <= 8; ++n) EXPECT_TRUE(common::IncludeFlags[static_cast<std::size_t>(n)]) << n;
+  EXPECT_TRUE(common::PrintValue);
+  EXPECT_EQ(common::ValueModifier, 1.0);
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,52 @@
+#pragma once
+// Shared pieces of the unit tests: a recording report stream, a check for the
+// program's end, and a fixture that puts every subsystem back to its start.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "common/runtime_error.hpp"
+#include "common/shared_state.hpp"
+#include "generation/item.hpp"
+#include "screen/console.hpp"
+#include "screen/keyboard.hpp"
+
+namespace quorvane::testing {
+
+// Collects what is written; a line end is "\n".
+class RecordingSink final : public common::TextSink {
+ public:
+  void Write(std::string_view text) override { Text += text; }
+  void WriteLineEnd() override { Text += '\n'; }
+  std::string Text;
+};
+
+// Runs body and returns how the program ended; fails the test if it did not end.
+inline common::ProgramEnd EndOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const common::ProgramEnd& end) {
+    return end;
+  }
+  ADD_FAILURE() << "the program did not end";
+  return {-1, {}};
+}
+
+class Fresh : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    common::ResetSharedState();
+    generation::ResetGeneration();
+    screen::ResetConsole();
+    screen::SetKeySource(&keys);
+  }
+  void TearDown() override {
+    screen::SetKeySource(nullptr);
+    common::OutFile = nullptr;
+  }
+  screen::ScriptedKeys keys;
+};
+
+}  // namespace quorvane::testing
