@@ -104,12 +104,16 @@ std::optional<double> ParseRealNumber(std::string_view token) {
   return token.front() == '-' ? -value : value;
 }
 
-std::int32_t ReadWholeNumber(CharSource& source, std::string* tokenLocation) {
+namespace {
+
+// One token by the given parser: 0 at the end of the input, error 106 for a bad form.
+template <typename Number>
+Number ReadNumber(CharSource& source, std::optional<Number> (*parse)(std::string_view), std::string* tokenLocation) {
   std::string location;
   const std::string token = ReadToken(source, location);
-  std::int32_t value = 0;
+  Number value = 0;
   if (!token.empty()) {
-    const auto parsed = ParseWholeNumber(token);
+    const auto parsed = parse(token);
     if (!parsed) RaiseRuntimeError(InvalidNumber, location);
     value = *parsed;
   }
@@ -118,18 +122,14 @@ std::int32_t ReadWholeNumber(CharSource& source, std::string* tokenLocation) {
   return value;
 }
 
+}  // namespace
+
+std::int32_t ReadWholeNumber(CharSource& source, std::string* tokenLocation) {
+  return ReadNumber(source, ParseWholeNumber, tokenLocation);
+}
+
 double ReadRealNumber(CharSource& source, std::string* tokenLocation) {
-  std::string location;
-  const std::string token = ReadToken(source, location);
-  double value = 0;
-  if (!token.empty()) {
-    const auto parsed = ParseRealNumber(token);
-    if (!parsed) RaiseRuntimeError(InvalidNumber, location);
-    value = *parsed;
-  }
-  source.SkipLine();
-  if (tokenLocation != nullptr) *tokenLocation = std::move(location);
-  return value;
+  return ReadNumber(source, ParseRealNumber, tokenLocation);
 }
 
 std::string ReadLineText(CharSource& source, std::size_t maxLength) {

@@ -148,6 +148,9 @@ class TerminalKeys final : public KeySource {
     // gone (end of input, hung-up terminal) fails at once every time.
     int failures = 0;
     for (;;) {
+      // Checked before the read too: a signal that came while drawing would
+      // otherwise wait for the next key.
+      if (PendingSignal != 0) common::EndProgram(128 + PendingSignal);
       Show();
       wint_t key = 0;
       errno = 0;
