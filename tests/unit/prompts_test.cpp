@@ -1,0 +1,274 @@
+// Options 11 to 13: the value modifier prompt and the two run prompts, with
+// their repeat rules, bad entries and the run state they set.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/shared_state.hpp"
+#include "generation/dice.hpp"
+#include "screen/console.hpp"
+#include "shell/menu.hpp"
+#include "shell/prompts.hpp"
+#include "tables/item_tables.hpp"
+#include "test_support.hpp"
+
+namespace quorvane {
+namespace {
+
+std::string Interior(int row) { return screen::RowText(row).substr(1, 78); }
+
+std::string Padded(const std::string& text) { return text + std::string(78 - text.size(), ' '); }
+
+// Window 4's interior rows are 22 and 23, window 2's 6 to 19.
+constexpr int PromptRow = 22;
+
+class PromptsTest : public testing::Fresh {
+ protected:
+  void SetUp() override {
+    testing::Fresh::SetUp();
+    shell::SetUpScreen();  // leaves window 4 active, as the option prompt does
+    for (auto& table : tables::ItemTables) table.fill({});
+    SetItemValue(1.0);
+    generation::SeedSetting = 7;
+    generation::SeedGenerator();
+    generation::SeedSetting.reset();
+    common::OutFile = &printer;
+  }
+  void TearDown() override {
+    for (auto& table : tables::ItemTables) table.fill({});
+    testing::Fresh::TearDown();
+  }
+  // Every table holds one row worth this much, so every item is worth it.
+  static void SetItemValue(double value) {
+    for (int t = 1; t <= tables::TableCount; ++t) tables::ItemTables[t][1] = {101, "Thing", value};
+  }
+  void TypeAll(const std::vector<std::string>& entries) {
+    for (const std::string& entry : entries) keys.Type(entry);
+  }
+  // Runs a prompt that must return, with every typed key used.
+  void Accepts(void (*prompt)(), const std::string& what) {
+    try {
+      prompt();
+    } catch (const common::ProgramEnd& end) {
+      ADD_FAILURE() << what << ": ended with " << end.Status << " " << end.Message;
+    }
+    EXPECT_TRUE(keys.Empty()) << what << ": keys left over";
+  }
+  testing::RecordingSink printer;
+};
+
+// The value modifier ---------------------------------------------------------
+
+TEST_F(PromptsTest, ModifierEntriesAcceptedOrAskedAgain) {
+  struct Case {
+    std::vector<std::string> Entries;  // the last one is accepted
+    double Modifier;
+  };
+  const std::vector<Case> cases = {
+      {{"100"}, 1.0},
+      {{"50"}, 0.5},
+      {{"1000"}, 10.0},
+      {{"1"}, 0.01},
+      {{"1001", "0", "7"}, 0.07},
+      {{"33.5"}, 0.34},
+      {{"1e3"}, 10.0},
+      {{"1000.4"}, 10.0},
+      {{"1000.5", "2"}, 0.02},
+      {{"0.5"}, 0.01},
+      {{"0.4", "-0.5", "-20", "3"}, 0.03},
+      {{"+250"}, 2.5},
+      {{"25 abc"}, 0.25},
+      {{"   60"}, 0.6},
+      {{"2147483647.4", "5"}, 0.05},
+  };
+  for (const Case& c : cases) {
+    common::ValueModifier = 1.0;
+    TypeAll(c.Entries);
+    Accepts(shell::AskValueModifier, c.Entries.front());
+    EXPECT_DOUBLE_EQ(common::ValueModifier, c.Modifier) << c.Entries.front();
+    // The prompt stands alone on a cleared window 4 with the accepted entry.
+    EXPECT_EQ(Interior(PromptRow), Padded(" Enter the new magic item value modifier: " + c.Entries.back()))
+        << c.Entries.front();
+    EXPECT_EQ(Interior(PromptRow + 1), Padded("")) << c.Entries.front();
+  }
+}
+
+TEST_F(PromptsTest, ModifierExplanationStaysInWindowTwo) {
+  TypeAll({"0", "1001", "200"});
+  Accepts(shell::AskValueModifier, "200");
+  EXPECT_EQ(Interior(6), Padded(""));
+  EXPECT_EQ(Interior(7), Padded("      Enter the ammount to modify the G.P. value of an item by, with 100"));
+  EXPECT_EQ(Interior(8), Padded(" being normal value, 200 being twice normal value, 50 being only one-half"));
+  EXPECT_EQ(Interior(9), Padded(" normal value, etc.  The maximum ammount you may enter is 1000, while the"));
+  EXPECT_EQ(Interior(10), Padded(" minimum is 1."));
+  for (int row = 11; row <= 19; ++row) EXPECT_EQ(Interior(row), Padded("")) << "row " << row;
+  EXPECT_DOUBLE_EQ(common::ValueModifier, 2.0);
+}
+
+TEST_F(PromptsTest, EmptyLineLeavesThePromptWaiting) {
+  TypeAll({"", "25"});
+  Accepts(shell::AskValueModifier, "empty line");
+  EXPECT_DOUBLE_EQ(common::ValueModifier, 0.25);
+  // Not asked again: the number went on the row under the prompt, and its
+  // line end scrolled window 4 (asked again, it would follow the prompt).
+  EXPECT_EQ(Interior(PromptRow), Padded("25"));
+  EXPECT_EQ(Interior(PromptRow + 1), Padded(""));
+}
+
+TEST_F(PromptsTest, BadModifierEntriesEndTheProgram) {
+  struct Case {
+    std::string Entry;
+    int Status;
+  };
+  const std::vector<Case> cases = {
+      {"abc", 106}, {"1,000", 106}, {"- 5", 106}, {"5%", 106}, {"1e64", 106},
+      {"3e9", 207}, {"2147483647.5", 207}, {"-2147483647.5", 207},
+  };
+  for (const Case& c : cases) {
+    common::ValueModifier = 0.5;
+    keys.Type(c.Entry);
+    keys.Type("100");  // never read: the program has ended
+    const common::ProgramEnd end = testing::EndOf(shell::AskValueModifier);
+    EXPECT_EQ(end.Status, c.Status) << c.Entry;
+    if (c.Status == 106) {
+      EXPECT_EQ(end.Message, "Runtime error 106 at keyboard.") << c.Entry;
+    } else {
+      EXPECT_EQ(end.Message.rfind("Runtime error 207 at ", 0), 0u) << c.Entry << ": " << end.Message;
+    }
+    EXPECT_DOUBLE_EQ(common::ValueModifier, 0.5) << c.Entry;
+    keys = screen::ScriptedKeys{};
+  }
+}
+
+TEST_F(PromptsTest, GoneKeyboardEndsAPromptWithStatusZero) {
+  keys.Type("0");  // asked again, and then there are no keys at all
+  const common::ProgramEnd end = testing::EndOf(shell::AskValueModifier);
+  EXPECT_EQ(end.Status, 0);
+  EXPECT_EQ(end.Message, "");
+}
+
+// The run prompts ------------------------------------------------------------
+
+TEST_F(PromptsTest, ItemCountSetsTheRunStateAndPrints) {
+  struct Case {
+    std::vector<std::string> Entries;
+    int CountTarget;
+    int Items;
+  };
+  const std::vector<Case> cases = {
+      {{"3"}, 3, 3},
+      {{"0"}, 0, 1},
+      {{"-3"}, -3, 1},
+      {{"", "2"}, 2, 2},
+      {{"4 items please"}, 4, 4},
+      {{"$10"}, 16, 16},
+      {{"40000"}, 40000, 40000},
+  };
+  for (const Case& c : cases) {
+    printer.Text.clear();
+    common::ItemCount = 99;
+    common::TotalValue = 5;
+    common::ValueTarget = 1234;
+    TypeAll(c.Entries);
+    Accepts(shell::AskItemCount, c.Entries.back());
+    EXPECT_EQ(common::CountTarget, c.CountTarget) << c.Entries.back();
+    EXPECT_EQ(common::ValueTarget, 0) << c.Entries.back();
+    EXPECT_EQ(common::ItemCount, c.Items) << c.Entries.back();
+    EXPECT_DOUBLE_EQ(common::TotalValue, c.Items * 1.0) << c.Entries.back();
+    EXPECT_EQ(printer.Text.rfind("Magical Treasure\n\n", 0), 0u) << c.Entries.back();
+    const std::string footer = "\n\nNumber of Items: " + std::to_string(c.Items) + "\n";
+    EXPECT_NE(printer.Text.find(footer), std::string::npos) << c.Entries.back();
+  }
+}
+
+TEST_F(PromptsTest, ItemCountPromptFollowsTheOptionAndLeavesWindowTwo) {
+  // Text left at the cursor in window 4 shows that nothing is cleared first.
+  screen::WriteText(" 12");
+  const std::string window2 = Interior(6);
+  keys.Type("1");
+  Accepts(shell::AskItemCount, "1");
+  EXPECT_EQ(Interior(PromptRow), Padded(" 12 How many items do you want to print out? 1"));
+  EXPECT_EQ(Interior(PromptRow + 1), Padded(""));
+  EXPECT_EQ(Interior(6), window2);
+  EXPECT_EQ(common::ItemCount, 1);
+}
+
+TEST_F(PromptsTest, BadItemCountEndsWithError106) {
+  for (const std::string entry : {"1,000", "12.5", "many", "99999999999"}) {
+    keys = screen::ScriptedKeys{};
+    keys.Type(entry);
+    const common::ProgramEnd end = testing::EndOf(shell::AskItemCount);
+    EXPECT_EQ(end.Status, 106) << entry;
+    EXPECT_EQ(end.Message, "Runtime error 106 at keyboard.") << entry;
+    EXPECT_EQ(printer.Text, "") << entry;
+  }
+}
+
+TEST_F(PromptsTest, ValueTargetSetsTheRunStateAndPrints) {
+  struct Case {
+    std::vector<std::string> Entries;
+    double ItemValue;  // hundreds of gold pieces, every item
+    double ValueTarget;
+    int Items;
+  };
+  const std::vector<Case> cases = {
+      {{"500"}, 1.0, 500, 6},
+      {{"550.5"}, 1.0, 550.5, 6},
+      {{"0"}, 1.0, 0, 1},
+      {{"-1"}, 1.0, -1, 0},
+      {{"", "250"}, 1.0, 250, 3},
+      {{"29999999.99"}, 100000.0, 29999999.99, 3},
+      {{"30000000", "3e7", "1e8", "20000000"}, 100000.0, 20000000, 3},
+  };
+  for (const Case& c : cases) {
+    printer.Text.clear();
+    SetItemValue(c.ItemValue);
+    common::ItemCount = 99;
+    common::TotalValue = 5;
+    common::CountTarget = 12;
+    TypeAll(c.Entries);
+    Accepts(shell::AskValueTarget, c.Entries.front());
+    EXPECT_DOUBLE_EQ(common::ValueTarget, c.ValueTarget) << c.Entries.front();
+    EXPECT_EQ(common::CountTarget, 0) << c.Entries.front();
+    EXPECT_EQ(common::ItemCount, c.Items) << c.Entries.front();
+    const std::string footer = "\n\nNumber of Items: " + std::to_string(c.Items) + "\n";
+    EXPECT_NE(printer.Text.find(footer), std::string::npos) << c.Entries.front() << ":\n" << printer.Text;
+  }
+}
+
+TEST_F(PromptsTest, ValueTargetPromptClearsWindowFourEachTime) {
+  screen::WriteText(" Which option? 13");
+  TypeAll({"30000000", "-1"});
+  Accepts(shell::AskValueTarget, "-1");
+  EXPECT_EQ(Interior(PromptRow), Padded(" What is the G.P. value of the treasure you want to print out? -1"));
+  EXPECT_EQ(Interior(PromptRow + 1), Padded(""));
+  EXPECT_EQ(printer.Text, "Magical Treasure\n\n\nNumber of Items: 0\nTotal Gold Piece Value:        0\n");
+}
+
+TEST_F(PromptsTest, ValueTargetWithThousandsSeparatorEndsWithError106) {
+  keys.Type("1,000");
+  const common::ProgramEnd end = testing::EndOf(shell::AskValueTarget);
+  EXPECT_EQ(end.Status, 106);
+  EXPECT_EQ(end.Message, "Runtime error 106 at keyboard.");
+  EXPECT_EQ(printer.Text, "");
+}
+
+TEST_F(PromptsTest, ConsoleRunFromTheCountPrompt) {
+  screen::ConsoleSink console;
+  common::OutFile = &console;
+  common::ToConsole = true;
+  keys.Type("2");
+  keys.Key('x');  // the end-of-run pause
+  keys.Key('x');  // the last one, after the footer
+  Accepts(shell::AskItemCount, "2");
+  EXPECT_EQ(common::ItemCount, 2);
+  EXPECT_EQ(Interior(7), Padded(" Number of Items: 2"));
+  EXPECT_EQ(Interior(8), Padded(" Total Gold Piece Value:      200"));
+  EXPECT_EQ(Interior(PromptRow), Padded(" Press any key to continue"));
+  EXPECT_EQ(printer.Text, "");
+}
+
+}  // namespace
+}  // namespace quorvane
