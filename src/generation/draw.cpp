@@ -55,23 +55,37 @@ bool AnyCategoryOn() {
 
 int CategoryOfTable(int table) { return TableCategory[static_cast<std::size_t>(table)]; }
 
+int CategoryOfRoll(int roll) {
+  for (std::size_t c = 0; c < Categories.size(); ++c) {
+    if (roll < Categories[c].Below && common::IncludeFlags[c + 1]) return static_cast<int>(c) + 1;
+  }
+  return 0;
+}
+
+int TableOfSubTableRoll(int category, int roll) {
+  for (const SubTable& sub : Categories[static_cast<std::size_t>(category) - 1].SubTables) {
+    if (roll < sub.Below) return sub.Table;
+  }
+  return 0;
+}
+
+int RowOfRoll(int table, int roll) {
+  const auto& rows = tables::ItemTables[static_cast<std::size_t>(table)];
+  for (int r = 1; r <= tables::MaxRows; ++r) {
+    if (rows[static_cast<std::size_t>(r)].Threshold > roll) return r;
+  }
+  return 0;
+}
+
 void ChooseTable() {
   if (!AnyCategoryOn()) throw std::logic_error("ChooseTable with every category switched off");
   TableNo = 0;
   while (TableNo == 0) {
     RollPercent();
-    const int r = LastRoll;
-    for (std::size_t c = 0; c < Categories.size(); ++c) {
-      if (r < Categories[c].Below && common::IncludeFlags[c + 1]) {
-        RollPercent();
-        for (const SubTable& sub : Categories[c].SubTables) {
-          if (LastRoll < sub.Below) {
-            TableNo = static_cast<std::uint8_t>(sub.Table);
-            break;
-          }
-        }
-        break;
-      }
+    const int category = CategoryOfRoll(LastRoll);
+    if (category != 0) {
+      RollPercent();
+      TableNo = static_cast<std::uint8_t>(TableOfSubTableRoll(category, LastRoll));
     }
   }
 }
@@ -79,14 +93,8 @@ void ChooseTable() {
 void ChooseRow() {
   RowNo = 0;
   RollPercent();
-  const auto& table = tables::ItemTables[TableNo];
-  for (int r = 1; r <= tables::MaxRows; ++r) {
-    if (table[static_cast<std::size_t>(r)].Threshold > LastRoll) {
-      RowNo = static_cast<std::uint8_t>(r);
-      return;
-    }
-  }
-  throw std::logic_error("item table without a closing row");
+  RowNo = static_cast<std::uint8_t>(RowOfRoll(TableNo, LastRoll));
+  if (RowNo == 0) throw std::logic_error("item table without a closing row");
 }
 
 }  // namespace quorvane::generation

@@ -15,6 +15,13 @@ void ChooseTable();
 // the row roll stays in LastRoll.
 void ChooseRow();
 
+// The category (1 to 8) that a category roll gives under the switches, 0 for none.
+int CategoryOfRoll(int roll);
+// The table that a sub-table roll gives within a category.
+int TableOfSubTableRoll(int category, int roll);
+// The row of a table that a row roll chooses: the first whose threshold is above it.
+int RowOfRoll(int table, int roll);
+
 // True when at least one category switch is on, so that a draw can end.
 bool AnyCategoryOn();
 

@@ -10,6 +10,7 @@
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
+#include "generation/odds.hpp"
 #include "report/report.hpp"
 #include "screen/cp437.hpp"
 #include "tables/check.hpp"
@@ -109,11 +110,20 @@ void RunBatchReport(const CommandLine& line) {
   out.Flush();
 }
 
-void RunCheck() {
+namespace {
+
+void LoadAndPrint(std::string (*describe)()) {
+  std::signal(SIGPIPE, SIG_IGN);
   tables::LoadItemTables();
   common::BufferedSink out(STDOUT_FILENO, "standard output");
-  out.Write(tables::DescribeItemTables());
+  out.Write(describe());
   out.Flush();
 }
+
+}  // namespace
+
+void RunCheck() { LoadAndPrint(tables::DescribeItemTables); }
+
+void RunOdds() { LoadAndPrint(generation::DescribeOdds); }
 
 }  // namespace quorvane::shell

@@ -11,4 +11,7 @@ void RunBatchReport(const CommandLine& line);
 // Loads the data file and prints its summary.
 void RunCheck();
 
+// Loads the data file and prints the odds of the draw under the settings.
+void RunOdds();
+
 }  // namespace quorvane::shell

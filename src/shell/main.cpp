@@ -32,6 +32,11 @@ int Run(const quorvane::shell::CommandLine& line, bool& interactive) {
     shell::RunCheck();
     return 0;
   }
+  if (line.Odds) {
+    shell::ApplyStartingSettings(line);
+    shell::RunOdds();
+    return 0;
+  }
   if (line.Batch()) {
     shell::ApplyStartingSettings(line);
     shell::RunBatchReport(line);

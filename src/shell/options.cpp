@@ -110,6 +110,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (name == "--check") {
       flag();
       line.Check = true;
+    } else if (name == "--odds") {
+      flag();
+      line.Odds = true;
     } else if (name == "--help" || name == "-h") {
       flag();
       line.Help = true;
@@ -128,7 +131,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (line.Count && line.Value) throw UsageError("--count and --value exclude each other");
   if (line.FormatGiven && !line.Batch()) throw UsageError("--format needs --count or --value");
-  if (line.Batch()) {
+  if (int(line.Check) + int(line.Odds) + int(line.Batch()) > 1) {
+    throw UsageError("--check, --odds and a report (--count or --value) exclude each other");
+  }
+  if (line.Batch() || line.Odds) {
     bool any = false;
     for (std::size_t n = 1; n < 9; ++n) any = any || line.IncludeFlags[n];
     if (!any) throw UsageError("every category is switched off, so no item can be made");
@@ -158,6 +164,8 @@ Run with no option, it shows the menu on an 80x25 terminal.
   --exclude LIST      switch off these categories
   --format text|json  output of --count and --value (default text)
   --check             check the data file and print a summary of it
+  --odds              print the exact chance of every table and row per item and
+                      the expected value of an item, for the switches and modifier
   --help              show this help
   --version           show the version
 

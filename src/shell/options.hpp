@@ -31,6 +31,7 @@ struct CommandLine {
   OutputFormat Format = OutputFormat::Text;
   bool FormatGiven = false;
   bool Check = false;
+  bool Odds = false;
   bool Help = false;
   bool Version = false;
 

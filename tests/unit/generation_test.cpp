@@ -306,7 +306,7 @@ TEST_F(FinishItemTest, RefinementCodesGoToTheirHandlers) {
   };
   const std::vector<Case> cases = {{-0.5, 1}, {-1.0, 1}, {-63.0, 63}, {-63.4, 63}, {-17.0, 17}, {65535.0, 1}};
   for (const Case& c : cases) {
-    if (generation::RefinementHandlers[static_cast<std::size_t>(c.Code)] != nullptr) continue;
+    if (generation::Refinements[static_cast<std::size_t>(c.Code)].Run != nullptr) continue;
     sink.Text.clear();
     common::TotalValue = 2.0;
     generation::ItemValue = 7.0;  // the previous item's, meaningless now

@@ -1,0 +1,127 @@
+#include "generation/odds.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+#include "common/shared_state.hpp"
+#include "generation/draw.hpp"
+#include "generation/refinements/refinements.hpp"
+#include "tables/item_tables.hpp"
+
+namespace quorvane::generation {
+namespace {
+
+Chance Reduced(std::uint64_t numerator, std::uint64_t denominator) {
+  const std::uint64_t divisor = std::gcd(numerator, denominator);
+  return divisor == 0 ? Chance{0, 1} : Chance{numerator / divisor, denominator / divisor};
+}
+
+// How many of the 100 rolls of each die lead to the table, and to the category at
+// all; the draw repeats the category roll until some category is taken.
+struct TableRolls {
+  int CategoryRolls = 0;  // category rolls that give the table's category
+  int TakenRolls = 0;     // category rolls that give any category
+  int SubTableRolls = 0;  // sub-table rolls that give the table within its category
+};
+
+TableRolls CountTableRolls(int table) {
+  TableRolls counts;
+  const int category = CategoryOfTable(table);
+  for (int roll = 1; roll <= 100; ++roll) {
+    const int taken = CategoryOfRoll(roll);
+    if (taken != 0) ++counts.TakenRolls;
+    if (taken == category) ++counts.CategoryRolls;
+    if (TableOfSubTableRoll(category, roll) == table) ++counts.SubTableRolls;
+  }
+  return counts;
+}
+
+// The row rolls that choose row r: a run from the first to the last, or none.
+struct RollRange {
+  int Low = 0, High = -1;
+  int Count() const { return High - Low + 1; }
+};
+
+RollRange RowRolls(int table, int row) {
+  RollRange range;
+  for (int roll = 1; roll <= 100; ++roll) {
+    if (RowOfRoll(table, roll) != row) continue;
+    if (range.Count() <= 0) range.Low = roll;
+    range.High = roll;
+  }
+  return range;
+}
+
+std::string Percent(const Chance& chance) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%9.4f%%", chance.Value() * 100);
+  return text;
+}
+
+std::string Fraction(const Chance& chance) {
+  return std::to_string(chance.Numerator) + "/" + std::to_string(chance.Denominator);
+}
+
+}  // namespace
+
+Chance TableChance(int table) {
+  const TableRolls counts = CountTableRolls(table);
+  if (counts.TakenRolls == 0) return {};
+  return Reduced(std::uint64_t(counts.CategoryRolls) * std::uint64_t(counts.SubTableRolls),
+                 std::uint64_t(counts.TakenRolls) * 100);
+}
+
+Chance RowChance(int table, int row) {
+  const TableRolls counts = CountTableRolls(table);
+  if (counts.TakenRolls == 0) return {};
+  return Reduced(std::uint64_t(counts.CategoryRolls) * std::uint64_t(counts.SubTableRolls) *
+                     std::uint64_t(std::max(0, RowRolls(table, row).Count())),
+                 std::uint64_t(counts.TakenRolls) * 100 * 100);
+}
+
+std::string DescribeOdds() {
+  std::string text = "Chance per item of every table and row (switched-on categories only)\n";
+  double expected = 0;  // hundreds of gold pieces, before the modifier
+  bool unknown = false;
+  for (int t = 1; t <= tables::TableCount; ++t) {
+    const Chance table = TableChance(t);
+    if (table.Numerator == 0) continue;
+    text += "\nTable " + std::to_string(t) + " (" + std::string(CategoryName(CategoryOfTable(t))) + ")  " +
+            Percent(table) + "  " + Fraction(table) + "\n";
+    for (int r = 1; r <= tables::RowCount(t); ++r) {
+      const tables::ItemRow& row = tables::ItemTables[t][r];
+      const Chance chance = RowChance(t, r);
+      const double code = std::round(row.Value);
+      std::string what;
+      double value = row.Value;
+      if (code >= -RefinementCodeCount && code <= -1) {
+        const RollRange rolls = RowRolls(t, r);
+        value = RefinementExpectedValue(static_cast<int>(-code), rolls.Low, rolls.High);
+        what = "code " + std::to_string(static_cast<int>(code));
+        if (std::isnan(value)) {
+          unknown = unknown || chance.Numerator != 0;
+          value = 0;
+        }
+      } else {
+        char gp[32];
+        std::snprintf(gp, sizeof gp, "%g gp", row.Value * 100);
+        what = gp;
+      }
+      expected += chance.Value() * value;
+      char line[160];
+      std::snprintf(line, sizeof line, "  row %2d  %s  %-13s  %-10s  %s\n", r, Percent(chance).c_str(),
+                    Fraction(chance).c_str(), what.c_str(), row.Name.c_str());
+      text += line;
+    }
+  }
+  char footer[128];
+  std::snprintf(footer, sizeof footer, "\nExpected value per item: %.2f gp (modifier %g%%)\n",
+                expected * common::ValueModifier * 100, common::ValueModifier * 100);
+  text += footer;
+  if (unknown) text += "(without the refinement rows whose mean value is not known)\n";
+  return text;
+}
+
+}  // namespace quorvane::generation
