@@ -24,16 +24,22 @@ std::string PadLeft(std::string_view text, int width) {
 }
 
 std::string FormatRounded(double value, int width) {
+  std::string out;
+  AppendRounded(out, value, width);
+  return out;
+}
+
+void AppendRounded(std::string& out, double value, int width) {
   const double rounded = RoundHalfAway(value);
   char buffer[400];
-  std::string digits;
+  int length = 0;
   if (std::fabs(rounded) < 9.0e18) {
-    AppendWhole(digits, static_cast<std::int64_t>(rounded));
+    length = static_cast<int>(std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(rounded)).ptr - buffer);
   } else {
-    std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
-    digits = buffer;
+    length = std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
   }
-  return PadLeft(digits, width);
+  if (width > length) out.append(static_cast<std::size_t>(width - length), ' ');
+  out.append(buffer, static_cast<std::size_t>(length));
 }
 
 void AppendWhole(std::string& out, std::int64_t value) {

@@ -19,6 +19,7 @@ std::string PadLeft(std::string_view text, int width);
 
 // value rounded to no decimal places, without a decimal point, right-justified.
 std::string FormatRounded(double value, int width);
+void AppendRounded(std::string& out, double value, int width);
 
 // Appends a whole number in decimal digits, no blanks.
 void AppendWhole(std::string& out, std::int64_t value);

@@ -21,13 +21,13 @@ ItemListener Listener = nullptr;
 // The value column: "Gp. Value: " ends in column 69 unless the text reaches
 // past column 58, then follows it directly; the value takes 7 columns.
 void WriteValueColumn() {
-  static constexpr std::string_view Label = "Gp. Value: ";
-  static constexpr std::string_view Blanks = "                                                                      ";
-  const int width = 69 - static_cast<int>(ItemLine.size());
-  const int padding = width - static_cast<int>(Label.size());
-  if (padding > 0) common::OutFile->Write(Blanks.substr(0, static_cast<std::size_t>(padding)));
-  common::OutFile->Write(Label);
-  common::OutFile->Write(common::FormatRounded(ItemValue * 100, 7));
+  static std::string column;
+  const int padding = 69 - static_cast<int>(ItemLine.size()) - 11;
+  column.clear();
+  if (padding > 0) column.append(static_cast<std::size_t>(padding), ' ');
+  column += "Gp. Value: ";
+  common::AppendRounded(column, ItemValue * 100, 7);
+  common::OutFile->Write(column);
 }
 
 std::string RowLocation() {
