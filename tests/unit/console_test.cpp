@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <iconv.h>
+
 #include "screen/console.hpp"
+#include "screen/cp437.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/windows.hpp"
 #include "shell/menu.hpp"
@@ -372,6 +375,23 @@ TEST_F(ConsoleKeyboardLine, AGoneKeyboardEndsTheProgramWithStatus0) {
   const auto end = testing::EndOf([] { screen::ReadKeyboardLine(); });
   EXPECT_EQ(end.Status, 0);
   EXPECT_EQ(end.Message, "");
+}
+
+// Our glyph table for bytes 128-255 agrees with the system's own code page 437.
+TEST(Cp437, UpperHalfMatchesTheSystemConversion) {
+  const iconv_t convert = iconv_open("UTF-32LE", "CP437");
+  ASSERT_NE(convert, reinterpret_cast<iconv_t>(-1)) << "no CP437 conversion on this system";
+  for (int byte = 128; byte < 256; ++byte) {
+    char in[1] = {static_cast<char>(byte)};
+    unsigned char out[4] = {};
+    char* inPointer = in;
+    char* outPointer = reinterpret_cast<char*>(out);
+    std::size_t inLeft = 1, outLeft = sizeof out;
+    ASSERT_NE(iconv(convert, &inPointer, &inLeft, &outPointer, &outLeft), static_cast<std::size_t>(-1)) << byte;
+    const char32_t expected = out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t{out[3]} << 24);
+    EXPECT_EQ(screen::Cp437ToUnicode[static_cast<std::size_t>(byte)], expected) << "byte " << byte;
+  }
+  iconv_close(convert);
 }
 
 }  // namespace
