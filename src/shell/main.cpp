@@ -1,6 +1,7 @@
 // quorvane: random magic treasure for the referee's table.
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -72,5 +73,10 @@ int main(int argc, char** argv) {
       std::fprintf(interactive ? stdout : stderr, "%s\n", end.Message.c_str());
     }
     return end.Status;
+  } catch (const std::exception& error) {
+    // A fault of the program itself: the terminal is still given back.
+    screen::StopTerminal();
+    std::fprintf(stderr, "quorvane: internal error: %s\n", error.what());
+    return 70;
   }
 }
