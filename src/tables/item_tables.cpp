@@ -64,8 +64,12 @@ void FileChars::SkipLine() {
 
 std::string FileChars::Location() const { return name_ + ":" + std::to_string(line_); }
 
-void LoadItemTablesFrom(common::CharSource& source) {
+void ResetItemTables() {
   for (auto& table : ItemTables) table.fill(ItemRow{});
+}
+
+void LoadItemTablesFrom(common::CharSource& source) {
+  ResetItemTables();
   for (int t = 1; t <= TableCount; ++t) {
     for (int r = 1;; ++r) {
       // A table must close within its rows; a file that ends early never closes it.

@@ -32,6 +32,9 @@ void LoadItemTables();
 // The same from characters already at hand (tests, fuzzing).
 void LoadItemTablesFrom(common::CharSource& source);
 
+// Every row empty again (tests).
+void ResetItemTables();
+
 // The number of rows of table t, its last row included.
 int RowCount(int table);
 

@@ -28,13 +28,8 @@ class GenerationTest : public testing::Fresh {
  protected:
   void SetUp() override {
     testing::Fresh::SetUp();
-    for (auto& table : tables::ItemTables) table.fill({});
-    for (int t = 1; t <= tables::TableCount; ++t) tables::ItemTables[t][1] = {101, "Thing", 1.0};
+    testing::UseOneRowTables();
     common::OutFile = &sink;
-  }
-  void TearDown() override {
-    for (auto& table : tables::ItemTables) table.fill({});
-    testing::Fresh::TearDown();
   }
   static void OnlyCategories(std::initializer_list<int> on) {
     common::IncludeFlags.fill(false);

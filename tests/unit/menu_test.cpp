@@ -116,7 +116,7 @@ class MainMenu : public testing::Fresh {
   void TearDown() override {
     shell::ResetDevices();
     shell::PrinterPath = savedPrinter_;
-    for (auto& table : tables::ItemTables) table.fill(tables::ItemRow{});
+    tables::ResetItemTables();
     std::filesystem::remove_all(dir_);
     Fresh::TearDown();
   }

@@ -20,16 +20,11 @@ class OddsTest : public testing::Fresh {
  protected:
   void SetUp() override {
     testing::Fresh::SetUp();
-    for (auto& table : tables::ItemTables) table.fill({});
-    for (int t = 1; t <= tables::TableCount; ++t) tables::ItemTables[t][1] = {101, "Thing", 1.0};
+    testing::UseOneRowTables();
     // Table 1 as in the data-file example: rolls 1-30, 31-60 and 61-100.
     tables::ItemTables[1][1] = {31, "First", 4.0};
     tables::ItemTables[1][2] = {61, "Second", -1};
     tables::ItemTables[1][3] = {101, "Third", 8.0};
-  }
-  void TearDown() override {
-    for (auto& table : tables::ItemTables) table.fill({});
-    testing::Fresh::TearDown();
   }
 };
 

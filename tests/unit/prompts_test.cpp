@@ -29,20 +29,11 @@ class PromptsTest : public testing::Fresh {
   void SetUp() override {
     testing::Fresh::SetUp();
     shell::SetUpScreen();  // leaves window 4 active, as the option prompt does
-    for (auto& table : tables::ItemTables) table.fill({});
-    SetItemValue(1.0);
+    testing::UseOneRowTables(1.0);
     generation::SeedSetting = 7;
     generation::SeedGenerator();
     generation::SeedSetting.reset();
     common::OutFile = &printer;
-  }
-  void TearDown() override {
-    for (auto& table : tables::ItemTables) table.fill({});
-    testing::Fresh::TearDown();
-  }
-  // Every table holds one row worth this much, so every item is worth it.
-  static void SetItemValue(double value) {
-    for (int t = 1; t <= tables::TableCount; ++t) tables::ItemTables[t][1] = {101, "Thing", value};
   }
   void TypeAll(const std::vector<std::string>& entries) {
     for (const std::string& entry : entries) keys.Type(entry);
@@ -224,7 +215,7 @@ TEST_F(PromptsTest, ValueTargetSetsTheRunStateAndPrints) {
   };
   for (const Case& c : cases) {
     printer.Text.clear();
-    SetItemValue(c.ItemValue);
+    testing::UseOneRowTables(c.ItemValue);
     common::ItemCount = 99;
     common::TotalValue = 5;
     common::CountTarget = 12;

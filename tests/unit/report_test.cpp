@@ -30,14 +30,9 @@ class ReportTest : public testing::Fresh {
  protected:
   void SetUp() override {
     testing::Fresh::SetUp();
-    for (auto& table : tables::ItemTables) table.fill({});
-    for (int t = 1; t <= tables::TableCount; ++t) tables::ItemTables[t][1] = {101, "Thing", 1.0};
+    testing::UseOneRowTables();
     tables::ItemTables[1][1] = {50, "Dud", 0.0};
     tables::ItemTables[1][2] = {101, "Thing", 1.0};
-  }
-  void TearDown() override {
-    for (auto& table : tables::ItemTables) table.fill({});
-    testing::Fresh::TearDown();
   }
   // The next item is a potion of table 1 with this row roll.
   static void ScriptPotion(int rowRoll) { ScriptPercent({1, 1, rowRoll}); }

@@ -50,7 +50,7 @@ common::ProgramEnd LoadError(const std::string& contents) {
 class TablesFixture : public testing::Fresh {
  protected:
   void TearDown() override {
-    for (auto& table : ItemTables) table.fill(tables::ItemRow{});
+    tables::ResetItemTables();
     Fresh::TearDown();
   }
 };

@@ -12,6 +12,7 @@
 #include "generation/item.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
+#include "tables/item_tables.hpp"
 
 namespace quorvane::testing {
 
@@ -34,17 +35,26 @@ inline common::ProgramEnd EndOf(const std::function<void()>& body) {
   return {-1, {}};
 }
 
+// Every table a single closing row of this value, so that a draw needs only its
+// category and sub-table rolls and always finds a row.
+inline void UseOneRowTables(double value = 1.0) {
+  tables::ResetItemTables();
+  for (int t = 1; t <= tables::TableCount; ++t) tables::ItemTables[t][1] = {101, "Thing", value};
+}
+
 class Fresh : public ::testing::Test {
  protected:
   void SetUp() override {
     common::ResetSharedState();
     generation::ResetGeneration();
     screen::ResetConsole();
+    tables::ResetItemTables();
     screen::SetKeySource(&keys);
   }
   void TearDown() override {
     screen::SetKeySource(nullptr);
     common::OutFile = nullptr;
+    tables::ResetItemTables();
   }
   screen::ScriptedKeys keys;
 };
