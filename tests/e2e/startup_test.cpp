@@ -340,16 +340,19 @@ TEST(Startup, SuspendAndContinueDrawTheScreenAgain) {
   ASSERT_TRUE(Choose(s, "3", MenuWith(3, "No )")));
   s.Press("C-z");
   ASSERT_TRUE(s.WaitFor("Stopped"));
+  ASSERT_TRUE(s.WaitForShellPrompt()) << "the shell takes keys again";
   s.Type("fg");
   s.Press("Enter");
   ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return FramesDrawn(scr) && MenuShown(scr, MenuWith(3, "No )")); },
                         "the menu drawn again after fg"));
   s.Type("14");
   s.Press("Enter");
-  EXPECT_EQ(s.WaitForExit(), 0);
+  ASSERT_TRUE(s.WaitForShellPrompt());
   const Screen after = s.Capture();
   EXPECT_TRUE(FramesDrawn(after));
   EXPECT_TRUE(MenuShown(after, MenuWith(3, "No )")));
+  ASSERT_NO_FATAL_FAILURE(s.RecordStatusFromShell());
+  EXPECT_EQ(s.WaitForExit(), 0);
 }
 
 // A terminal below 80x25 gets a one-line notice and no key counts until it is large

@@ -334,16 +334,19 @@ std::pair<int, std::string> TmuxSession::Tmux(const std::vector<std::string>& ar
   return {DecodeStatus(wstatus), output};
 }
 
-std::string TmuxSession::ProgramScript(const std::vector<std::string>& args,
-                                       const std::string& shell_suffix) const {
+std::string TmuxSession::ProgramCommand(const std::vector<std::string>& args,
+                                        const std::string& shell_suffix) const {
+  std::string command = "cd " + ShellQuote(dir_.Path().string()) + " && " + ShellQuote(QUORVANE_BINARY);
+  for (const auto& a : args) command += " " + ShellQuote(a);
+  if (!shell_suffix.empty()) command += " " + shell_suffix;
+  return command;
+}
+
+// Written under another name and renamed, so a reader never sees a half-written file.
+std::string TmuxSession::StatusCommand() const {
   const std::string dir = dir_.Path().string();
-  std::string script = "cd " + ShellQuote(dir) + " && " + ShellQuote(QUORVANE_BINARY);
-  for (const auto& a : args) script += " " + ShellQuote(a);
-  if (!shell_suffix.empty()) script += " " + shell_suffix;
-  // Written under another name and renamed, so a reader never sees a half-written file.
-  script += "; echo $? > " + ShellQuote(dir + "/status.tmp") + " && mv " +
-            ShellQuote(dir + "/status.tmp") + " " + ShellQuote(dir + "/status");
-  return script;
+  return "echo $? > " + ShellQuote(dir + "/status.tmp") + " && mv " + ShellQuote(dir + "/status.tmp") + " " +
+         ShellQuote(dir + "/status");
 }
 
 void TmuxSession::NewSession(const std::vector<std::string>& command) {
@@ -365,14 +368,35 @@ void TmuxSession::Start(const std::vector<std::string>& args, const std::string&
   // The shell shares the program's process group: a Ctrl-C that the terminal turns into
   // SIGINT would kill it before it records the status, unless it catches the signal. A
   // caught signal is reset to its default in the program, so the program sees no change.
-  NewSession({"sh", "-c", "trap : INT QUIT; unset TMUX TMUX_PANE; " + ProgramScript(args, shell_suffix)});
+  NewSession({"sh", "-c",
+              "trap : INT QUIT; unset TMUX TMUX_PANE; " + ProgramCommand(args, shell_suffix) + "; " + StatusCommand()});
 }
 
 void TmuxSession::StartInShell(const std::vector<std::string>& args) {
   ASSERT_NO_FATAL_FAILURE(NewSession({"env", "-u", "TMUX", "-u", "TMUX_PANE", "PS1=$ ", "bash", "--norc",
                                       "--noprofile", "-i"}));
-  // In a subshell, so the status is written when the program ends, not when it stops.
-  Type("(" + ProgramScript(args, "") + ")");
+  // The program alone is the job, as when a person starts it: a list or a subshell
+  // would be reported stopped, or go on, before the program itself has stopped.
+  Type(ProgramCommand(args, ""));
+  Press("Enter");
+}
+
+::testing::AssertionResult TmuxSession::WaitForShellPrompt() {
+  return WaitFor(
+      [](const Screen& screen) {
+        for (int row = Screen::kRows; row >= 1; --row) {
+          const std::string text = screen.Row(row);
+          if (text.find_first_not_of(' ') == std::string::npos) continue;
+          return text.rfind("$ ", 0) == 0 && text.find_first_not_of(' ', 2) == std::string::npos;
+        }
+        return false;
+      },
+      "the shell's prompt");
+}
+
+void TmuxSession::RecordStatusFromShell() {
+  ASSERT_TRUE(WaitForShellPrompt());
+  Type(StatusCommand());
   Press("Enter");
 }
 

@@ -104,8 +104,12 @@ class TmuxSession {
   void Start(const std::vector<std::string>& args, const std::string& shell_suffix = "");
 
   // The same program started from an interactive shell with job control, as a person
-  // types it, so that Ctrl-Z stops it and "fg" continues it.
+  // types it, so that Ctrl-Z stops it and "fg" continues it. The shell's prompt is "$ ".
   void StartInShell(const std::vector<std::string>& args);
+  // Waits until the shell's prompt stands alone on the last used row.
+  ::testing::AssertionResult WaitForShellPrompt();
+  // After the program started by StartInShell has ended: the shell records its status.
+  void RecordStatusFromShell();
 
   void Type(std::string_view text);    // typed literally
   void Press(std::string_view key);    // a tmux key name: Enter, BSpace, Escape, C-c ...
@@ -137,7 +141,8 @@ class TmuxSession {
 
  private:
   std::pair<int, std::string> Tmux(const std::vector<std::string>& args) const;
-  std::string ProgramScript(const std::vector<std::string>& args, const std::string& shell_suffix) const;
+  std::string ProgramCommand(const std::vector<std::string>& args, const std::string& shell_suffix) const;
+  std::string StatusCommand() const;
   void NewSession(const std::vector<std::string>& command);
 
   TempDir dir_;
