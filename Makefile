@@ -2,9 +2,10 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?= -G Ninja -DQUORVANE_WERROR=ON
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test bench fuzz clean
 
 all: build
 
@@ -30,5 +31,12 @@ bench:
 	$(BENCH_BUILD)/quorvane_bench --data data/quorvane.dat
 	bench/whole_process.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
 
+# A minute of libFuzzer on the data-file reader (needs clang), from the shipped file.
+fuzz:
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DQUORVANE_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) --target load_tables_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus && cp data/quorvane.dat $(FUZZ_BUILD)/corpus/
+	$(FUZZ_BUILD)/load_tables_fuzz -max_total_time=60 -max_len=40000 $(FUZZ_BUILD)/corpus
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
