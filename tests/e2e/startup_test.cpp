@@ -329,6 +329,23 @@ TEST(Startup, RefusesOutputThatIsNoTerminal) {
   EXPECT_TRUE(s.Capture().Row(1).starts_with("quorvane: ")) << s.Capture().Dump();
 }
 
+// Row 25 lies below every frame: what the terminal showed there before the program
+// started is still there while it runs and after it ends.
+TEST(Startup, RowTwentyFiveKeepsWhatWasThere) {
+  TmuxSession s;
+  std::vector<std::string> args = PrinterArgs(s);
+  args.insert(args.end(), {"--data", QUORVANE_DATA_FILE});
+  ASSERT_NO_FATAL_FAILURE(s.Start(args, "", "printf '\\033[25;1HBEFORE-QUORVANE\\033[H'; "));
+  ASSERT_TRUE(s.WaitFor(kPrompt));
+  EXPECT_EQ(s.Capture().Row(25), Padded("BEFORE-QUORVANE", Screen::kCols));
+  s.Type("14");
+  s.Press("Enter");
+  EXPECT_EQ(s.WaitForExit(), 0);
+  const Screen after = s.Capture();
+  EXPECT_TRUE(FramesDrawn(after));
+  EXPECT_EQ(after.Row(25), Padded("BEFORE-QUORVANE", Screen::kCols)) << after.Dump();
+}
+
 // Ctrl-Z gives the terminal back; on continuing, the whole screen comes back on the
 // normal screen, so that option 14 still leaves it in the terminal.
 TEST(Startup, SuspendAndContinueDrawTheScreenAgain) {

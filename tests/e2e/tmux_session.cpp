@@ -364,12 +364,14 @@ void TmuxSession::NewSession(const std::vector<std::string>& command) {
   pane_pid_ = std::atoi(out.c_str());
 }
 
-void TmuxSession::Start(const std::vector<std::string>& args, const std::string& shell_suffix) {
+void TmuxSession::Start(const std::vector<std::string>& args, const std::string& shell_suffix,
+                        const std::string& shell_prefix) {
   // The shell shares the program's process group: a Ctrl-C that the terminal turns into
   // SIGINT would kill it before it records the status, unless it catches the signal. A
   // caught signal is reset to its default in the program, so the program sees no change.
   NewSession({"sh", "-c",
-              "trap : INT QUIT; unset TMUX TMUX_PANE; " + ProgramCommand(args, shell_suffix) + "; " + StatusCommand()});
+              "trap : INT QUIT; unset TMUX TMUX_PANE; " + shell_prefix + ProgramCommand(args, shell_suffix) + "; " +
+                  StatusCommand()});
 }
 
 void TmuxSession::StartInShell(const std::vector<std::string>& args) {

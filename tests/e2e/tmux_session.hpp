@@ -101,7 +101,9 @@ class TmuxSession {
 
   // Starts the program in the temporary folder as `sh -c 'cd DIR && BINARY ARGS SUFFIX'`;
   // `shell_suffix` is raw shell text such as "> out.txt".
-  void Start(const std::vector<std::string>& args, const std::string& shell_suffix = "");
+  // `shell_prefix` is raw shell text run before, such as a printf that fills the screen.
+  void Start(const std::vector<std::string>& args, const std::string& shell_suffix = "",
+             const std::string& shell_prefix = "");
 
   // The same program started from an interactive shell with job control, as a person
   // types it, so that Ctrl-Z stops it and "fg" continues it. The shell's prompt is "$ ".
