@@ -18,9 +18,13 @@ std::int32_t RoundToWhole(double value, std::string_view location) {
 
 std::string PadLeft(std::string_view text, int width) {
   std::string out;
-  if (width > static_cast<int>(text.size())) out.assign(static_cast<std::size_t>(width) - text.size(), ' ');
-  out += text;
+  AppendPadded(out, text, width);
   return out;
+}
+
+void AppendPadded(std::string& out, std::string_view text, int width) {
+  if (width > static_cast<int>(text.size())) out.append(static_cast<std::size_t>(width) - text.size(), ' ');
+  out += text;
 }
 
 std::string FormatRounded(double value, int width) {
@@ -38,8 +42,7 @@ void AppendRounded(std::string& out, double value, int width) {
   } else {
     length = std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
   }
-  if (width > length) out.append(static_cast<std::size_t>(width - length), ' ');
-  out.append(buffer, static_cast<std::size_t>(length));
+  AppendPadded(out, std::string_view(buffer, static_cast<std::size_t>(length)), width);
 }
 
 void AppendWhole(std::string& out, std::int64_t value) {

@@ -16,6 +16,7 @@ std::int32_t RoundToWhole(double value, std::string_view location);
 
 // text with width minus its length blanks in front; longer text stays whole.
 std::string PadLeft(std::string_view text, int width);
+void AppendPadded(std::string& out, std::string_view text, int width);
 
 // value rounded to no decimal places, without a decimal point, right-justified.
 std::string FormatRounded(double value, int width);

@@ -21,11 +21,9 @@ ItemListener Listener = nullptr;
 // The value column: "Gp. Value: " ends in column 69 unless the text reaches
 // past column 58, then follows it directly; the value takes 7 columns.
 void WriteValueColumn() {
-  static std::string column;
-  const int padding = 69 - static_cast<int>(ItemLine.size()) - 11;
+  static std::string column;  // kept, so the hot path allocates nothing
   column.clear();
-  if (padding > 0) column.append(static_cast<std::size_t>(padding), ' ');
-  column += "Gp. Value: ";
+  common::AppendPadded(column, "Gp. Value: ", 69 - static_cast<int>(ItemLine.size()));
   common::AppendRounded(column, ItemValue * 100, 7);
   common::OutFile->Write(column);
 }
@@ -38,12 +36,6 @@ std::string RowLocation() {
 
 void AppendToItemLine(std::string_view text) {
   ItemLine.append(text.substr(0, ItemLineLength - std::min(ItemLine.size(), ItemLineLength)));
-}
-
-void AppendNumberToItemLine(std::int64_t value) {
-  std::string digits;
-  common::AppendWhole(digits, value);
-  AppendToItemLine(digits);
 }
 
 void SetItemListener(ItemListener listener) { Listener = listener; }

@@ -15,9 +15,6 @@ extern std::int16_t Charges;  // 0: no charges text
 
 // Appends text to ItemLine, keeping the first 80 characters of the result.
 void AppendToItemLine(std::string_view text);
-// The same for a whole number in decimal digits.
-void AppendNumberToItemLine(std::int64_t value);
-
 // The table's prefix, and the charges of rods, staves and wands.
 void AddNamePrefix();
 // Name, refinement, charges text and modifier; writes the line to OutFile,

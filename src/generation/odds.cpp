@@ -73,13 +73,15 @@ Chance TableChance(int table) {
                  std::uint64_t(counts.TakenRolls) * 100);
 }
 
-Chance RowChance(int table, int row) {
-  const TableRolls counts = CountTableRolls(table);
-  if (counts.TakenRolls == 0) return {};
-  return Reduced(std::uint64_t(counts.CategoryRolls) * std::uint64_t(counts.SubTableRolls) *
-                     std::uint64_t(std::max(0, RowRolls(table, row).Count())),
-                 std::uint64_t(counts.TakenRolls) * 100 * 100);
+namespace {
+
+Chance RowChance(const Chance& table, const RollRange& rolls) {
+  return Reduced(table.Numerator * std::uint64_t(std::max(0, rolls.Count())), table.Denominator * 100);
 }
+
+}  // namespace
+
+Chance RowChance(int table, int row) { return RowChance(TableChance(table), RowRolls(table, row)); }
 
 std::string DescribeOdds() {
   std::string text = "Chance per item of every table and row (switched-on categories only)\n";
@@ -92,12 +94,12 @@ std::string DescribeOdds() {
             Percent(table) + "  " + Fraction(table) + "\n";
     for (int r = 1; r <= tables::RowCount(t); ++r) {
       const tables::ItemRow& row = tables::ItemTables[t][r];
-      const Chance chance = RowChance(t, r);
+      const RollRange rolls = RowRolls(t, r);
+      const Chance chance = RowChance(table, rolls);
       const double code = std::round(row.Value);
       std::string what;
       double value = row.Value;
       if (code >= -RefinementCodeCount && code <= -1) {
-        const RollRange rolls = RowRolls(t, r);
         value = RefinementExpectedValue(static_cast<int>(-code), rolls.Low, rolls.High);
         what = "code " + std::to_string(static_cast<int>(code));
         if (std::isnan(value)) {

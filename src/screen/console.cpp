@@ -94,6 +94,11 @@ void WriteLineEnd() {
   MakeRowForCursor();
 }
 
+void WriteLine(std::string_view text) {
+  WriteText(text);
+  WriteLineEnd();
+}
+
 void MoveCursorBack() {
   if (CursorY > Active.Bottom) {
     CursorY = Active.Bottom;

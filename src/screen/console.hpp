@@ -37,6 +37,8 @@ void MoveCursor(int column, int row);
 void WriteChar(std::uint8_t ch);
 void WriteText(std::string_view text);
 void WriteLineEnd();
+// text, then a line end.
+void WriteLine(std::string_view text);
 // Moves the cursor one cell back, to the end of the row above at the window's left edge.
 void MoveCursorBack();
 

@@ -225,8 +225,4 @@ void StopTerminal() {
   Terminal = nullptr;
 }
 
-void ShowConsole() {
-  if (Terminal != nullptr) Show();
-}
-
 }  // namespace quorvane::screen

@@ -14,7 +14,4 @@ void StartTerminal();
 // Safe to call when the terminal was never started.
 void StopTerminal();
 
-// Shows the console buffer now.
-void ShowConsole();
-
 }  // namespace quorvane::screen

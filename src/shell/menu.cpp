@@ -47,10 +47,6 @@ static_assert([] {
 
 std::string_view YesNo(bool on) { return on ? "Yes)" : "No )"; }
 
-void WriteLine(std::string_view text) {
-  screen::WriteText(text);
-  screen::WriteLineEnd();
-}
 
 }  // namespace
 
@@ -69,16 +65,16 @@ void ShowMenu() {
   screen::SelectWindow(2);
   for (int i = 0; i < 8; ++i) {
     screen::WriteText(SwitchLines[static_cast<std::size_t>(i)]);
-    WriteLine(YesNo(common::IncludeFlags[static_cast<std::size_t>(i) + 1]));
+    screen::WriteLine(YesNo(common::IncludeFlags[static_cast<std::size_t>(i) + 1]));
   }
   screen::WriteText(SwitchLines[8]);
-  WriteLine(YesNo(common::PrintValue));
+  screen::WriteLine(YesNo(common::PrintValue));
   screen::WriteText(SwitchLines[9]);
-  WriteLine(common::ToConsole ? "Console)" : "Printer)");
+  screen::WriteLine(common::ToConsole ? "Console)" : "Printer)");
   screen::WriteText(SwitchLines[10]);
-  WriteLine(common::FormatRounded(common::ValueModifier * 100, 4) + "%)");
-  WriteLine(" <12>  Print out a specified number of magic items.");
-  WriteLine(" <13>  Print treasure up to a maximum G.P. value.");
+  screen::WriteLine(common::FormatRounded(common::ValueModifier * 100, 4) + "%)");
+  screen::WriteLine(" <12>  Print out a specified number of magic items.");
+  screen::WriteLine(" <13>  Print treasure up to a maximum G.P. value.");
   screen::WriteText(" <14>  Exit.");  // no line end: the window would scroll
   screen::SelectWindow(4);
 }

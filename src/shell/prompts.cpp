@@ -11,11 +11,6 @@
 namespace quorvane::shell {
 namespace {
 
-void WriteLine(std::string_view text) {
-  screen::WriteText(text);
-  screen::WriteLineEnd();
-}
-
 constexpr double MaxValueTarget = 30000000.0;
 
 }  // namespace
@@ -31,10 +26,10 @@ void RunReport() {
 void AskValueModifier() {
   screen::SelectWindow(2);
   screen::WriteLineEnd();
-  WriteLine("      Enter the ammount to modify the G.P. value of an item by, with 100");
-  WriteLine(" being normal value, 200 being twice normal value, 50 being only one-half");
-  WriteLine(" normal value, etc.  The maximum ammount you may enter is 1000, while the");
-  WriteLine(" minimum is 1.");
+  screen::WriteLine("      Enter the ammount to modify the G.P. value of an item by, with 100");
+  screen::WriteLine(" being normal value, 200 being twice normal value, 50 being only one-half");
+  screen::WriteLine(" normal value, etc.  The maximum ammount you may enter is 1000, while the");
+  screen::WriteLine(" minimum is 1.");
   do {
     screen::SelectWindow(4);
     screen::WriteText(" Enter the new magic item value modifier: ");

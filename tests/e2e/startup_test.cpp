@@ -143,6 +143,11 @@ std::vector<std::string> PrinterArgs(const TmuxSession& s) {
   return {"--printer", (s.Dir() / "Lpt1").string()};
 }
 
+// The shipped data file and a printer inside the test's folder.
+std::vector<std::string> ShippedDataArgs(const TmuxSession& s) {
+  return {"--printer", (s.Dir() / "Lpt1").string(), "--data", QUORVANE_DATA_FILE};
+}
+
 TEST(Startup, FirstScreenHasFramesTitleMenuAndPrompt) {
   TmuxSession s;
   // No --data: the tables come from quorvane.dat in the current folder.
@@ -333,8 +338,7 @@ TEST(Startup, RefusesOutputThatIsNoTerminal) {
 // started is still there while it runs and after it ends.
 TEST(Startup, RowTwentyFiveKeepsWhatWasThere) {
   TmuxSession s;
-  std::vector<std::string> args = PrinterArgs(s);
-  args.insert(args.end(), {"--data", QUORVANE_DATA_FILE});
+  const std::vector<std::string> args = ShippedDataArgs(s);
   ASSERT_NO_FATAL_FAILURE(s.Start(args, "", "printf '\\033[25;1HBEFORE-QUORVANE\\033[H'; "));
   ASSERT_TRUE(s.WaitFor(kPrompt));
   EXPECT_EQ(s.Capture().Row(25), Padded("BEFORE-QUORVANE", Screen::kCols));
@@ -350,8 +354,7 @@ TEST(Startup, RowTwentyFiveKeepsWhatWasThere) {
 // normal screen, so that option 14 still leaves it in the terminal.
 TEST(Startup, SuspendAndContinueDrawTheScreenAgain) {
   TmuxSession s;
-  std::vector<std::string> args = PrinterArgs(s);
-  args.insert(args.end(), {"--data", QUORVANE_DATA_FILE});
+  const std::vector<std::string> args = ShippedDataArgs(s);
   ASSERT_NO_FATAL_FAILURE(s.StartInShell(args));
   ASSERT_TRUE(s.WaitFor(kPrompt));
   ASSERT_TRUE(Choose(s, "3", MenuWith(3, "No )")));
@@ -376,8 +379,7 @@ TEST(Startup, SuspendAndContinueDrawTheScreenAgain) {
 // enough again; then the screen is drawn whole.
 TEST(Startup, TooSmallTerminalShowsNoticeUntilResized) {
   TmuxSession s;
-  std::vector<std::string> args = PrinterArgs(s);
-  args.insert(args.end(), {"--data", QUORVANE_DATA_FILE});
+  const std::vector<std::string> args = ShippedDataArgs(s);
   ASSERT_NO_FATAL_FAILURE(s.Start(args));
   ASSERT_TRUE(s.WaitFor(kPrompt));
   s.Resize(70, 20);
