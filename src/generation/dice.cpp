@@ -14,6 +14,7 @@ namespace {
 
 std::mt19937 Engine;
 std::deque<std::int32_t> Script;
+std::uint64_t Drawn = 0;
 
 }  // namespace
 
@@ -30,6 +31,7 @@ void SeedGenerator() {
 }
 
 std::int32_t Roll(std::int32_t n) {
+  ++Drawn;
   if (!Script.empty()) [[unlikely]] {
     const std::int32_t result = Script.front();
     Script.pop_front();
@@ -63,6 +65,11 @@ void ScriptPercent(std::initializer_list<int> percents) {
 
 std::size_t ScriptedRollsLeft() { return Script.size(); }
 
-void ClearScript() { Script.clear(); }
+void ClearScript() {
+  Script.clear();
+  Drawn = 0;
+}
+
+std::uint64_t RollsDrawn() { return Drawn; }
 
 }  // namespace quorvane::generation

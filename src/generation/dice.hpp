@@ -31,4 +31,7 @@ void ScriptPercent(std::initializer_list<int> percents);
 std::size_t ScriptedRollsLeft();
 void ClearScript();
 
+// How many numbers Roll has given since the last ClearScript, scripted or drawn.
+std::uint64_t RollsDrawn();
+
 }  // namespace quorvane::generation

@@ -83,10 +83,34 @@ Chance RowChance(const Chance& table, const RollRange& rolls) {
 
 Chance RowChance(int table, int row) { return RowChance(TableChance(table), RowRolls(table, row)); }
 
+namespace {
+
+bool IsCode(double rounded) { return rounded >= -RefinementCodeCount && rounded <= -1; }
+
+// The row's mean base value: its own, or its handler's for the rolls that reach it.
+double MeanRowValue(int table, int row, const RollRange& rolls) {
+  const tables::ItemRow& item = tables::ItemTables[table][row];
+  const double code = std::round(item.Value);
+  return IsCode(code) ? RefinementExpectedValue(static_cast<int>(-code), rolls.Low, rolls.High) : item.Value;
+}
+
+}  // namespace
+
+double ExpectedItemValue() {
+  double expected = 0;  // hundreds of gold pieces, before the modifier
+  for (int t = 1; t <= tables::TableCount; ++t) {
+    const Chance table = TableChance(t);
+    if (table.Numerator == 0) continue;
+    for (int r = 1; r <= tables::RowCount(t); ++r) {
+      const RollRange rolls = RowRolls(t, r);
+      expected += RowChance(table, rolls).Value() * MeanRowValue(t, r, rolls);
+    }
+  }
+  return expected * common::ValueModifier * 100;
+}
+
 std::string DescribeOdds() {
   std::string text = "Chance per item of every table and row (switched-on categories only)\n";
-  double expected = 0;  // hundreds of gold pieces, before the modifier
-  bool unknown = false;
   for (int t = 1; t <= tables::TableCount; ++t) {
     const Chance table = TableChance(t);
     if (table.Numerator == 0) continue;
@@ -98,20 +122,13 @@ std::string DescribeOdds() {
       const Chance chance = RowChance(table, rolls);
       const double code = std::round(row.Value);
       std::string what;
-      double value = row.Value;
-      if (code >= -RefinementCodeCount && code <= -1) {
-        value = RefinementExpectedValue(static_cast<int>(-code), rolls.Low, rolls.High);
+      if (IsCode(code)) {
         what = "code " + std::to_string(static_cast<int>(code));
-        if (std::isnan(value)) {
-          unknown = unknown || chance.Numerator != 0;
-          value = 0;
-        }
       } else {
         char gp[32];
         std::snprintf(gp, sizeof gp, "%g gp", row.Value * 100);
         what = gp;
       }
-      expected += chance.Value() * value;
       char line[160];
       std::snprintf(line, sizeof line, "  row %2d  %s  %-13s  %-10s  %s\n", r, Percent(chance).c_str(),
                     Fraction(chance).c_str(), what.c_str(), row.Name.c_str());
@@ -120,9 +137,8 @@ std::string DescribeOdds() {
   }
   char footer[128];
   std::snprintf(footer, sizeof footer, "\nExpected value per item: %.2f gp (modifier %g%%)\n",
-                expected * common::ValueModifier * 100, common::ValueModifier * 100);
+                ExpectedItemValue(), common::ValueModifier * 100);
   text += footer;
-  if (unknown) text += "(without the refinement rows whose mean value is not known)\n";
   return text;
 }
 

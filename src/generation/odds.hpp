@@ -19,6 +19,9 @@ struct Chance {
 Chance TableChance(int table);
 Chance RowChance(int table, int row);
 
+// The expected value of one item in gold pieces after the modifier.
+double ExpectedItemValue();
+
 // Every table and row with its chance, and the expected value of one item in
 // gold pieces after the modifier.
 std::string DescribeOdds();

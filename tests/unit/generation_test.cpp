@@ -293,21 +293,43 @@ TEST_F(FinishItemTest, ValuesAfterTheModifierAndTheTotals) {
 }
 
 TEST_F(FinishItemTest, RefinementCodesGoToTheirHandlers) {
-  // Codes whose handlers are written give their own text and value; these
-  // cases hold while a code's handler is still missing.
+  // The code is the row value rounded, halves away from zero, in its low 16 bits;
+  // the handler's text comes before the value column, its base value is modified.
   struct Case {
     double RowValue;
-    int Code;
+    std::string Line;
+    std::string Field;
   };
-  const std::vector<Case> cases = {{-0.5, 1}, {-1.0, 1}, {-63.0, 63}, {-63.4, 63}, {-17.0, 17}, {65535.0, 1}};
+  const std::vector<Case> cases = {
+      {-0.5, "Odd ThingHuman Control (Gnomes)", "    450"},   // code -1, d20 of 6
+      {-1.0, "Odd ThingHuman Control (Gnomes)", "    450"},
+      {65535.0, "Odd ThingHuman Control (Gnomes)", "    450"},  // low 16 bits: -1
+      {-17.0, "Odd ThingBag of Holding (250 Lb.)", "  12500"},   // d100 of 6
+      {-63.4, "Odd Thing +1", "   4500"},  // code -63: d100 of 6, then 6 again
+  };
+  common::ValueModifier = 0.5;
   for (const Case& c : cases) {
-    if (generation::Refinements[static_cast<std::size_t>(c.Code)].Run != nullptr) continue;
     sink.Text.clear();
     common::TotalValue = 2.0;
     generation::ItemValue = 7.0;  // the previous item's, meaningless now
+    ScriptRolls({5, 5});
     Finish("Odd Thing", c.RowValue);
-    EXPECT_EQ(sink.Text, ValueLine("Odd Thing", "      0")) << "row value " << c.RowValue;
-    EXPECT_DOUBLE_EQ(common::TotalValue, 2.0) << "row value " << c.RowValue;
+    generation::ClearScript();
+    EXPECT_EQ(sink.Text, ValueLine(c.Line, c.Field)) << "row value " << c.RowValue;
+  }
+}
+
+// Every code has its handler, and the dispatch table lists them by code.
+TEST(RefinementTableTest, EveryCodeHasItsHandler) {
+  EXPECT_EQ(generation::Refinements[0], nullptr);
+  for (int n = 1; n <= generation::RefinementCodeCount; ++n) {
+    const generation::Refinement* refinement = generation::Refinements[static_cast<std::size_t>(n)];
+    ASSERT_NE(refinement, nullptr) << "code " << -n;
+    EXPECT_NE(refinement->Run, nullptr) << "code " << -n;
+    EXPECT_NE(refinement->ExpectedValue, nullptr) << "code " << -n;
+    for (int m = 1; m < n; ++m) {
+      EXPECT_NE(refinement, generation::Refinements[static_cast<std::size_t>(m)]) << "codes " << -m << " and " << -n;
+    }
   }
 }
 

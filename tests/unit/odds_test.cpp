@@ -80,10 +80,10 @@ TEST_F(OddsTest, SeededDrawsMatchTheChances) {
 }
 
 TEST_F(OddsTest, ExpectedValueScalesWithTheModifier) {
-  // Table 1 alone: 30% at 400 gp, 30% a code without a handler (0), 40% at 800 gp.
+  // Table 1 alone: 30% at 400 gp, 30% code -1 (900 gp whatever its roll), 40% at 800 gp.
   common::IncludeFlags.fill(false);
   common::IncludeFlags[1] = true;
-  const double table1 = 0.65 * (0.3 * 400 + 0.4 * 800);
+  const double table1 = 0.65 * (0.3 * 400 + 0.3 * 900 + 0.4 * 800);
   const double table2 = 0.35 * 100;
   common::ValueModifier = 0.5;
   const std::string text = generation::DescribeOdds();

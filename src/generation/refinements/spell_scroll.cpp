@@ -1,0 +1,107 @@
+// Code -7: a spell scroll. The row roll that chose the row decides how many
+// spells it holds and which levels can occur; then the caster class is drawn.
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "generation/dice.hpp"
+#include "generation/item.hpp"
+#include "generation/refinements/handlers.hpp"
+#include "generation/refinements/rules.hpp"
+
+namespace quorvane::generation::refinements {
+namespace {
+
+// The levels for arcane casters and, where the scroll may be divine, for
+// divine ones: a d100 of 1 to 30 takes the divine range.
+struct ScrollLevels {
+  Die Arcane;
+  std::optional<Die> Divine;
+};
+
+constexpr ScrollLevels ArcaneOnly(Die levels) { return {levels, std::nullopt}; }
+
+constexpr ScrollLevels Variant1{Between(2, 9), Between(2, 7)};
+constexpr ScrollLevels Variant2{Between(1, 8), Between(1, 6)};
+constexpr ScrollLevels Variant3{Between(3, 8), Between(3, 6)};
+constexpr ScrollLevels Variant4{Between(4, 9), Between(4, 7)};
+
+struct ScrollLine {
+  std::int32_t Upper;  // of the row roll
+  int SpellCount;
+  ScrollLevels Levels;
+};
+
+constexpr ScrollLine ScrollLines[] = {
+    {10,  1, ArcaneOnly(Between(1, 4))},
+    {16,  1, ArcaneOnly(Between(1, 6))},
+    {19,  1, Variant1},
+    {24,  2, ArcaneOnly(Between(1, 4))},
+    {27,  2, Variant2},
+    {32,  3, ArcaneOnly(Between(1, 4))},
+    {35,  3, Variant1},
+    {39,  4, ArcaneOnly(Between(1, 6))},
+    {42,  4, Variant2},
+    {46,  5, ArcaneOnly(Between(1, 6))},
+    {49,  5, Variant2},
+    {52,  6, ArcaneOnly(Between(1, 6))},
+    {54,  6, Variant3},
+    {57,  7, ArcaneOnly(Between(1, 8))},
+    {59,  7, ArcaneOnly(Between(2, 9))},
+    {100, 7, Variant4},  // every row roll of 60 and more
+};
+static_assert(CoversRolls(std::span<const ScrollLine>(ScrollLines), 1, 100));
+
+constexpr int DivineChance = 30;  // in 100
+
+void RunSpellScroll() {
+  const ScrollLine& line = LineOfRoll(std::span<const ScrollLine>(ScrollLines), LastRoll);
+  bool divine = false;
+  if (line.Levels.Divine) {
+    RollPercent();
+    divine = LastRoll <= DivineChance;
+  }
+  const std::int32_t level = ThrowDie(divine ? *line.Levels.Divine : line.Levels.Arcane);
+  RollPercent();  // the class within the group
+  std::string_view caster;
+  if (divine) {
+    caster = LastRoll <= 25 ? " (Druid Level " : " (Cleric Level ";
+  } else {
+    caster = LastRoll <= 10 ? " (Illusionist Level " : " (Magic-User Level ";
+  }
+  // One append: whatever passes 80 characters goes, the parenthesis first.
+  char text[32];
+  const auto end = std::to_chars(std::copy(caster.begin(), caster.end(), text), text + sizeof text - 1, level).ptr;
+  *end = ')';
+  AppendToItemLine(std::string_view(text, static_cast<std::size_t>(end + 1 - text)));
+  ItemValue = line.SpellCount * level * level * level;
+}
+
+double MeanOfCubes(const Die& die) {
+  double sum = 0;
+  for (std::int32_t level = die.Lowest; level <= die.Highest(); ++level) sum += level * level * level;
+  return sum / die.Sides;
+}
+
+double MeanOfSpellScroll(int lowRoll, int highRoll) {
+  lowRoll = std::max(lowRoll, 1);
+  highRoll = std::min(highRoll, 100);
+  if (lowRoll > highRoll) return 0;
+  double sum = 0;
+  for (int roll = lowRoll; roll <= highRoll; ++roll) {
+    const ScrollLine& line = LineOfRoll(std::span<const ScrollLine>(ScrollLines), roll);
+    const ScrollLevels& levels = line.Levels;
+    const double cubes = levels.Divine ? (DivineChance * MeanOfCubes(*levels.Divine) +
+                                          (100 - DivineChance) * MeanOfCubes(levels.Arcane)) / 100
+                                       : MeanOfCubes(levels.Arcane);
+    sum += line.SpellCount * cubes;
+  }
+  return sum / (highRoll - lowRoll + 1);
+}
+
+}  // namespace
+
+constinit const Refinement SpellScroll{RunSpellScroll, MeanOfSpellScroll};
+
+}  // namespace quorvane::generation::refinements
