@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "generation/dice.hpp"
 #include "generation/item.hpp"
@@ -35,17 +37,64 @@ struct Outcome {
 // Runs the handler of code (-1 to -63) with the raw results script (each 0 to
 // n-1, as Roll(n) returns them) and fails the test if a scripted result is left
 // over. ItemValue starts at a stale value, as between items.
-inline Outcome RunCode(int code, const Entry& entry, std::initializer_list<std::int32_t> script) {
+inline Outcome RunCode(int code, const Entry& entry, const std::vector<std::int32_t>& script) {
   generation::ClearScript();
   generation::ItemLine = entry.Line;
   generation::LastRoll = static_cast<std::int16_t>(entry.RowRoll);
   generation::Charges = static_cast<std::int16_t>(entry.Charges);
   generation::ItemValue = -12345.0;  // the previous item's; must be overwritten
-  generation::ScriptRolls(script);
+  for (const std::int32_t result : script) generation::ScriptRolls({result});
   generation::RunRefinement(-code);
   EXPECT_EQ(generation::ScriptedRollsLeft(), 0u) << "code " << code << ": scripted results left unused";
   return {generation::ItemLine, generation::ItemValue, generation::LastRoll, generation::Charges,
           generation::RollsDrawn()};
+}
+
+// A die face as the raw result Roll(n) returns for it: a d100 or d20 of 35 is 34.
+constexpr std::int32_t D(int face) { return face - 1; }
+
+inline std::string Chars(std::size_t n) { return std::string(n, 'x'); }
+
+inline constexpr int AsEntered = -1;
+
+// One run of a handler and all it must leave: what the line gains, the base
+// value, LastRoll, the charges, and exactly the scripted draws.
+struct RefinementCase {
+  int Code;
+  Entry In;
+  std::vector<std::int32_t> Script;  // raw results, exactly the draws expected
+  std::string Appended;              // what the line gains (after the cut at 80)
+  double Value;
+  int LastRoll;
+  int Charges = AsEntered;
+};
+
+inline std::string Describe(const RefinementCase& c) {
+  std::ostringstream out;
+  out << "code " << c.Code << ", row roll " << c.In.RowRoll << ", charges " << c.In.Charges << ", entry length "
+      << c.In.Line.size() << ", raw results {";
+  for (std::size_t i = 0; i < c.Script.size(); ++i) out << (i ? ", " : "") << c.Script[i];
+  out << "}";
+  return out.str();
+}
+
+inline void CheckRefinementCases(const std::vector<RefinementCase>& cases) {
+  for (const RefinementCase& c : cases) {
+    const std::string where = Describe(c);
+    Outcome out;
+    try {
+      out = RunCode(c.Code, c.In, c.Script);
+    } catch (const std::logic_error& e) {
+      // A die of the wrong size, or dice in the wrong order, meet a scripted result outside their range.
+      ADD_FAILURE() << where << ": " << e.what();
+      continue;
+    }
+    EXPECT_EQ(out.Line, c.In.Line + c.Appended) << where;
+    EXPECT_DOUBLE_EQ(out.Value, c.Value) << where;
+    EXPECT_EQ(out.LastRoll, c.LastRoll) << where;
+    EXPECT_EQ(out.Charges, c.Charges == AsEntered ? c.In.Charges : c.Charges) << where;
+    EXPECT_EQ(out.Draws, c.Script.size()) << where;
+  }
 }
 
 }  // namespace quorvane::testing
