@@ -83,8 +83,7 @@ void FinishItem() {
   AppendToItemLine(row.Name);
   const double rounded = common::RoundHalfAway(row.Value);
   if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) common::RaiseRuntimeError(207, RowLocation());
-  const auto code = static_cast<std::int16_t>(static_cast<std::int32_t>(rounded));  // its low 16 bits
-  if (code >= -RefinementCodeCount && code <= -1) {
+  if (const int code = tables::RefinementCodeOf(row)) {
     RunRefinement(-code);
   } else {
     ItemValue = row.Value;

@@ -1,7 +1,6 @@
 #include "generation/odds.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <numeric>
 
@@ -85,13 +84,11 @@ Chance RowChance(int table, int row) { return RowChance(TableChance(table), RowR
 
 namespace {
 
-bool IsCode(double rounded) { return rounded >= -RefinementCodeCount && rounded <= -1; }
-
 // The row's mean base value: its own, or its handler's for the rolls that reach it.
 double MeanRowValue(int table, int row, const RollRange& rolls) {
   const tables::ItemRow& item = tables::ItemTables[table][row];
-  const double code = std::round(item.Value);
-  return IsCode(code) ? RefinementExpectedValue(static_cast<int>(-code), rolls.Low, rolls.High) : item.Value;
+  const int code = tables::RefinementCodeOf(item);
+  return code != 0 ? RefinementExpectedValue(-code, rolls.Low, rolls.High) : item.Value;
 }
 
 }  // namespace
@@ -120,10 +117,10 @@ std::string DescribeOdds() {
       const tables::ItemRow& row = tables::ItemTables[t][r];
       const RollRange rolls = RowRolls(t, r);
       const Chance chance = RowChance(table, rolls);
-      const double code = std::round(row.Value);
+      const int code = tables::RefinementCodeOf(row);
       std::string what;
-      if (IsCode(code)) {
-        what = "code " + std::to_string(static_cast<int>(code));
+      if (code != 0) {
+        what = "code " + std::to_string(code);
       } else {
         char gp[32];
         std::snprintf(gp, sizeof gp, "%g gp", row.Value * 100);

@@ -1,7 +1,6 @@
 #include "tables/check.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "tables/item_tables.hpp"
@@ -10,7 +9,7 @@ namespace quorvane::tables {
 
 std::string DescribeItemTables() {
   int rows = 0;
-  std::vector<bool> used(64, false);
+  std::vector<bool> used(RefinementCodeCount + 1, false);
   std::string unreachable;
   for (int t = 1; t <= TableCount; ++t) {
     const int count = RowCount(t);
@@ -18,8 +17,7 @@ std::string DescribeItemTables() {
     int lowest = 1;  // the lowest row roll that can still reach the next row
     for (int r = 1; r <= count; ++r) {
       const ItemRow& row = ItemTables[t][r];
-      const double code = std::round(row.Value);
-      if (code >= -63 && code <= -1) used[static_cast<std::size_t>(-code)] = true;
+      if (const int code = RefinementCodeOf(row)) used[static_cast<std::size_t>(-code)] = true;
       const int highest = std::min<int>(100, row.Threshold - 1);
       if (lowest > highest) {
         unreachable += "  table " + std::to_string(t) + " row " + std::to_string(r) + " (threshold " +
@@ -30,7 +28,7 @@ std::string DescribeItemTables() {
   }
   std::string missing;
   int usedCount = 0;
-  for (int code = 1; code <= 63; ++code) {
+  for (int code = 1; code <= RefinementCodeCount; ++code) {
     if (used[static_cast<std::size_t>(code)]) {
       ++usedCount;
     } else {
@@ -38,7 +36,7 @@ std::string DescribeItemTables() {
     }
   }
   std::string text = DataFileName + ": " + std::to_string(TableCount) + " tables, " + std::to_string(rows) + " rows\n";
-  text += "Refinement codes used: " + std::to_string(usedCount) + " of 63";
+  text += "Refinement codes used: " + std::to_string(usedCount) + " of " + std::to_string(RefinementCodeCount);
   text += missing.empty() ? "\n" : "; not used: " + missing + "\n";
   text += unreachable.empty() ? "Rows no roll can reach: none\n" : "Rows no roll can reach:\n" + unreachable;
   return text;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "common/runtime_error.hpp"
+#include "common/writing.hpp"
 
 namespace quorvane::tables {
 
@@ -90,6 +91,13 @@ void LoadItemTablesFrom(common::CharSource& source) {
 void LoadItemTables() {
   FileChars source(DataFileName, ReadWholeFile(DataFileName));
   LoadItemTablesFrom(source);
+}
+
+int RefinementCodeOf(const ItemRow& row) {
+  const double rounded = common::RoundHalfAway(row.Value);
+  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return 0;
+  const auto code = static_cast<std::int16_t>(static_cast<std::int32_t>(rounded));  // its low 16 bits
+  return code >= -RefinementCodeCount && code <= -1 ? code : 0;
 }
 
 int RowCount(int table) {

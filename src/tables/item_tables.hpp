@@ -13,6 +13,7 @@ inline constexpr int TableCount = 21;
 inline constexpr int MaxRows = 50;
 inline constexpr std::size_t MaxNameLength = 50;
 inline constexpr std::int16_t LastRowThreshold = 101;
+inline constexpr int RefinementCodeCount = 63;  // codes -1 to -63
 
 struct ItemRow {
   std::int16_t Threshold = 0;
@@ -31,6 +32,11 @@ void LoadItemTables();
 
 // The same from characters already at hand (tests, fuzzing).
 void LoadItemTablesFrom(common::CharSource& source);
+
+// The refinement code (-1 to -63) that the row's value rounds to, halves away from
+// zero, in its low 16 bits; 0 when the value is the row's base value. A value
+// beyond 32 bits is no code (the caller reports it).
+int RefinementCodeOf(const ItemRow& row);
 
 // Every row empty again (tests).
 void ResetItemTables();

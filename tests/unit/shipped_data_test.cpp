@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,9 +39,7 @@ class ShippedDataTest : public testing::Fresh {
     generation::SeedSetting.reset();
     testing::Fresh::TearDown();
   }
-  static int CodeOf(int table, int row) {
-    return static_cast<int>(std::lround(tables::ItemTables[table][row].Value));
-  }
+  static int CodeOf(int table, int row) { return tables::RefinementCodeOf(tables::ItemTables[table][row]); }
   common::NullSink sink;
 };
 
@@ -64,7 +61,7 @@ TEST_F(ShippedDataTest, EveryRefinementRowGetsItsParticulars) {
     const std::string& line = FinishedLine;
     const double value = FinishedValue;
     const int code = CodeOf(table, row);
-    if (code < -63 || code > -1) continue;
+    if (code == 0) continue;
     codesSeen.insert(code);
     EXPECT_GT(value, 0) << "table " << table << " row " << row << ": " << line;
     EXPECT_EQ(line.substr(0, entry.size()), entry) << "table " << table << " row " << row;
@@ -128,7 +125,7 @@ TEST_F(ShippedDataTest, HandlerMeansMatchSeededRuns) {
   for (int t = 1; t <= tables::TableCount; ++t) {
     for (int r = 1; r <= tables::RowCount(t); ++r) {
       const int code = CodeOf(t, r);
-      if (code < -63 || code > -1) continue;
+      if (code == 0) continue;
       int low = 101, high = 0;
       for (int roll = 1; roll <= 100; ++roll) {
         if (generation::RowOfRoll(t, roll) != r) continue;

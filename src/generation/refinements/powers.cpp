@@ -117,12 +117,15 @@ constexpr Pick PersonRule{"", Percent, Persons};
 constexpr Counted ChargesTextRule{"", Between(20, 80), " Charges)", 0, 200};
 
 // The charges are the item's: its charge text shows them, at 500 gp a charge.
+constexpr Die ChargeDie = Between(1, 50);
+constexpr double ChargePrice = 5;
+
 void RunValuedByCharges() {
-  Charges = static_cast<std::int16_t>(Roll(50) + 1);
-  ItemValue = Charges * 5;
+  Charges = static_cast<std::int16_t>(ThrowDie(ChargeDie));
+  ItemValue = Charges * ChargePrice;
 }
 
-double MeanOfValuedByCharges(int, int) { return 25.5 * 5; }
+double MeanOfValuedByCharges(int, int) { return MeanOf(ChargeDie) * ChargePrice; }
 
 }  // namespace
 

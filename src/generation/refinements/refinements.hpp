@@ -3,9 +3,11 @@
 
 #include <array>
 
+#include "tables/item_tables.hpp"
+
 namespace quorvane::generation {
 
-inline constexpr int RefinementCodeCount = 63;
+using tables::RefinementCodeCount;
 
 struct Refinement {
   // Completes the item: appends its text, sets its base value.

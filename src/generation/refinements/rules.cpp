@@ -1,8 +1,8 @@
 #include "generation/refinements/rules.hpp"
 
-#include <algorithm>
-#include <charconv>
+#include <string>
 
+#include "common/writing.hpp"
 #include "generation/dice.hpp"
 #include "generation/item.hpp"
 
@@ -15,9 +15,10 @@ std::int32_t ThrowDie(const Die& die) {
 }
 
 void AppendNumber(std::int32_t number) {
-  char digits[12];
-  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  AppendToItemLine(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  static std::string digits;  // kept, so the hot path allocates nothing
+  digits.clear();
+  common::AppendWhole(digits, number);
+  AppendToItemLine(digits);
 }
 
 void RunPick(const Pick& rule) {
@@ -35,12 +36,6 @@ double MeanOfPick(const Pick& rule) {
   }
   return sum / rule.Dice.Sides;
 }
-
-namespace {
-
-double MeanOf(const Die& die) { return die.Lowest + (die.Sides - 1) / 2.0; }
-
-}  // namespace
 
 void RunCounted(const Counted& rule) {
   AppendToItemLine(rule.Before);
@@ -61,15 +56,10 @@ void RunRowRollCount(std::span<const RowRollCount> lines) {
 }
 
 double MeanOfRowRollCount(std::span<const RowRollCount> lines, int lowRoll, int highRoll) {
-  lowRoll = std::max(lowRoll, 1);
-  highRoll = std::min(highRoll, 100);
-  if (lowRoll > highRoll) return 0;
-  double sum = 0;
-  for (int roll = lowRoll; roll <= highRoll; ++roll) {
+  return MeanOverRowRolls(lowRoll, highRoll, [lines](int roll) {
     const RowRollCount& line = LineOfRoll(lines, roll);
-    sum += MeanOf(line.Dice) * line.Each;
-  }
-  return sum / (highRoll - lowRoll + 1);
+    return MeanOf(line.Dice) * line.Each;
+  });
 }
 
 }  // namespace quorvane::generation::refinements

@@ -3,6 +3,7 @@
 // draw one die and take the outcome the result falls in, or draw a count and
 // price it. Each rule also gives its exact mean base value, for the odds.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -60,6 +61,9 @@ const Line& LineOfRoll(std::span<const Line> lines, std::int32_t roll) {
 // Appends a whole number in plain decimal digits.
 void AppendNumber(std::int32_t number);
 
+// The mean result of the die.
+constexpr double MeanOf(const Die& die) { return die.Lowest + (die.Sides - 1) / 2.0; }
+
 // Label, then the die's outcome text, then After; the outcome's base value.
 struct Pick {
   std::string_view Label;
@@ -90,6 +94,19 @@ struct RowRollCount {
   double Each;
 };
 void RunRowRollCount(std::span<const RowRollCount> lines);
+
+// The mean of meanAt(roll) over the row rolls lowRoll..highRoll within 1..100,
+// each equally likely; 0 when none is left.
+template <typename MeanAt>
+double MeanOverRowRolls(int lowRoll, int highRoll, MeanAt meanAt) {
+  lowRoll = std::max(lowRoll, 1);
+  highRoll = std::min(highRoll, 100);
+  if (lowRoll > highRoll) return 0;
+  double sum = 0;
+  for (int roll = lowRoll; roll <= highRoll; ++roll) sum += meanAt(roll);
+  return sum / (highRoll - lowRoll + 1);
+}
+
 // The mean over the row rolls lowRoll..highRoll, each equally likely.
 double MeanOfRowRollCount(std::span<const RowRollCount> lines, int lowRoll, int highRoll);
 

@@ -1,10 +1,10 @@
 // Code -7: a spell scroll. The row roll that chose the row decides how many
 // spells it holds and which levels can occur; then the caster class is drawn.
 
-#include <algorithm>
-#include <charconv>
 #include <optional>
+#include <string>
 
+#include "common/writing.hpp"
 #include "generation/dice.hpp"
 #include "generation/item.hpp"
 #include "generation/refinements/handlers.hpp"
@@ -71,10 +71,11 @@ void RunSpellScroll() {
     caster = LastRoll <= 10 ? " (Illusionist Level " : " (Magic-User Level ";
   }
   // One append: whatever passes 80 characters goes, the parenthesis first.
-  char text[32];
-  const auto end = std::to_chars(std::copy(caster.begin(), caster.end(), text), text + sizeof text - 1, level).ptr;
-  *end = ')';
-  AppendToItemLine(std::string_view(text, static_cast<std::size_t>(end + 1 - text)));
+  static std::string text;  // kept, so the hot path allocates nothing
+  text.assign(caster);
+  common::AppendWhole(text, level);
+  text += ')';
+  AppendToItemLine(text);
   ItemValue = line.SpellCount * level * level * level;
 }
 
@@ -85,19 +86,14 @@ double MeanOfCubes(const Die& die) {
 }
 
 double MeanOfSpellScroll(int lowRoll, int highRoll) {
-  lowRoll = std::max(lowRoll, 1);
-  highRoll = std::min(highRoll, 100);
-  if (lowRoll > highRoll) return 0;
-  double sum = 0;
-  for (int roll = lowRoll; roll <= highRoll; ++roll) {
+  return MeanOverRowRolls(lowRoll, highRoll, [](int roll) {
     const ScrollLine& line = LineOfRoll(std::span<const ScrollLine>(ScrollLines), roll);
     const ScrollLevels& levels = line.Levels;
     const double cubes = levels.Divine ? (DivineChance * MeanOfCubes(*levels.Divine) +
                                           (100 - DivineChance) * MeanOfCubes(levels.Arcane)) / 100
                                        : MeanOfCubes(levels.Arcane);
-    sum += line.SpellCount * cubes;
-  }
-  return sum / (highRoll - lowRoll + 1);
+    return line.SpellCount * cubes;
+  });
 }
 
 }  // namespace
