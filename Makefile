@@ -5,7 +5,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?= -G Ninja -DQUORVANE_WERROR=ON
 
-.PHONY: all build run test bench fuzz clean
+.PHONY: all build run test bench fuzz clean format format-check
 
 all: build
 
@@ -37,6 +37,13 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) --target load_tables_fuzz
 	mkdir -p $(FUZZ_BUILD)/corpus && cp data/quorvane.dat $(FUZZ_BUILD)/corpus/
 	$(FUZZ_BUILD)/load_tables_fuzz -max_total_time=60 -max_len=40000 $(FUZZ_BUILD)/corpus
+
+# Every C++ file in the layout of .clang-format; format-check fails on any difference.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.hpp')
+format:
+	clang-format -i $(FORMAT_FILES)
+format-check:
+	clang-format --dry-run -Werror $(FORMAT_FILES)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -21,7 +21,7 @@ extern TextSink* OutFile;
 // Run state. The counts are 32-bit, so long runs are counted and stopped right.
 extern std::int32_t ItemCount;
 extern std::int32_t CountTarget;
-extern double TotalValue;  // hundreds of gold pieces
+extern double TotalValue;   // hundreds of gold pieces
 extern double ValueTarget;  // gold pieces
 
 // Everything above back to its state at program start (tests).

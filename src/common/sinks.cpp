@@ -40,9 +40,7 @@ void PrinterSink::Write(std::string_view text) {
 
 void PrinterSink::WriteLineEnd() { Write("\r\n"); }
 
-BufferedSink::BufferedSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
-  buffer_.reserve(BufferSize);
-}
+BufferedSink::BufferedSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) { buffer_.reserve(BufferSize); }
 
 BufferedSink::~BufferedSink() {
   // Whatever is left goes out even when the program ends by an error.

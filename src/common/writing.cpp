@@ -38,7 +38,8 @@ void AppendRounded(std::string& out, double value, int width) {
   char buffer[400];
   int length = 0;
   if (std::fabs(rounded) < 9.0e18) {
-    length = static_cast<int>(std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(rounded)).ptr - buffer);
+    length = static_cast<int>(std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(rounded)).ptr -
+                              buffer);
   } else {
     length = std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
   }

@@ -25,19 +25,21 @@ struct Category {
 };
 
 // Category n is Categories[n - 1]; the last test has no bound of its own.
-constexpr std::array<Category, common::CategoryCount> Categories = {{
-    {21, {{{66, 1}, {101, 2}}}},
-    {36, {{{86, 3}, {101, 4}}}},
-    {41, {{{68, 5}, {101, 6}}}},
-    {46, {{{41, 7}, {101, 8}}}},
-    {61, {{{15, 9}, {29, 10}, {43, 11}, {57, 12}, {71, 13}, {86, 14}, {101, 15}}}},
-    {76, {{{51, 16}, {101, 17}}}},
-    {87, {{{96, 18}, {101, 19}}}},
-    {101, {{{51, 20}, {101, 21}}}},
-}};
+constexpr std::array<Category, common::CategoryCount> Categories = {
+    {
+     {21, {{{66, 1}, {101, 2}}}},
+     {36, {{{86, 3}, {101, 4}}}},
+     {41, {{{68, 5}, {101, 6}}}},
+     {46, {{{41, 7}, {101, 8}}}},
+     {61, {{{15, 9}, {29, 10}, {43, 11}, {57, 12}, {71, 13}, {86, 14}, {101, 15}}}},
+     {76, {{{51, 16}, {101, 17}}}},
+     {87, {{{96, 18}, {101, 19}}}},
+     {101, {{{51, 20}, {101, 21}}}},
+     }
+};
 
-constexpr std::array<int, tables::TableCount + 1> TableCategory = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 5,
-                                                                  5, 5, 5, 5, 6, 6, 7, 7, 8, 8};
+constexpr std::array<int, tables::TableCount + 1> TableCategory = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5,
+                                                                   5, 5, 5, 5, 5, 6, 6, 7, 7, 8, 8};
 
 constexpr std::array<std::string_view, common::CategoryCount + 1> CategoryNames = {
     "", "potions", "scrolls", "rings", "rods", "misc-magic", "armor", "swords", "misc-weapons"};

@@ -133,8 +133,8 @@ std::string DescribeOdds() {
     }
   }
   char footer[128];
-  std::snprintf(footer, sizeof footer, "\nExpected value per item: %.2f gp (modifier %g%%)\n",
-                ExpectedItemValue(), common::ValueModifier * 100);
+  std::snprintf(footer, sizeof footer, "\nExpected value per item: %.2f gp (modifier %g%%)\n", ExpectedItemValue(),
+                common::ValueModifier * 100);
   text += footer;
   return text;
 }

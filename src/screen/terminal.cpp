@@ -4,8 +4,8 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <curses.h>
-#include <term.h>
 #include <langinfo.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,14 +32,14 @@ volatile std::sig_atomic_t PendingSuspend = 0;
 std::uint64_t ShownChanges = ~std::uint64_t{0};
 
 // PC palette order to curses colour numbers.
-constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 void OnEndSignal(int signal) { PendingSignal = signal; }
 void OnSuspendSignal(int) { PendingSuspend = 1; }
 
 void Install(int signal, void (*handler)(int)) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked key read must return
@@ -52,7 +52,8 @@ bool TooSmall() { return COLS < ScreenColumns || LINES < ScreenRows; }
 // visible after the program ends.
 void LeaveAlternateScreen() {
   refresh();
-  if (const char* rmcup = tigetstr(const_cast<char*>("rmcup")); rmcup != nullptr && rmcup != reinterpret_cast<char*>(-1)) {
+  if (const char* rmcup = tigetstr(const_cast<char*>("rmcup"));
+      rmcup != nullptr && rmcup != reinterpret_cast<char*>(-1)) {
     putp(rmcup);
   }
   // The normal screen's cursor is wherever the shell left it; tell curses so.

@@ -26,16 +26,11 @@ constexpr std::string_view Title = " Quorvane - random magic treasure for the re
 
 // Each switch line's words end in "(" in column 54; the state follows.
 constexpr std::array<std::string_view, 11> SwitchLines = {
-    " < 1>  Include potions as a possibility?             (",
-    " < 2>  Include scrolls as an option?                 (",
-    " < 3>  Include rings as an option?                   (",
-    " < 4>  Include rods, staves & wands as an option?    (",
-    " < 5>  Include miscellaneous magic as an option?     (",
-    " < 6>  Include armor & shields as an option?         (",
-    " < 7>  Include swords as an option?                  (",
-    " < 8>  Include miscellaneous weapons as an option?   (",
-    " < 9>  Print gold piece value?                       (",
-    " <10>  Change device to print to.                    (",
+    " < 1>  Include potions as a possibility?             (", " < 2>  Include scrolls as an option?                 (",
+    " < 3>  Include rings as an option?                   (", " < 4>  Include rods, staves & wands as an option?    (",
+    " < 5>  Include miscellaneous magic as an option?     (", " < 6>  Include armor & shields as an option?         (",
+    " < 7>  Include swords as an option?                  (", " < 8>  Include miscellaneous weapons as an option?   (",
+    " < 9>  Print gold piece value?                       (", " <10>  Change device to print to.                    (",
     " <11>  Change magic item value modifier.             (",
 };
 static_assert([] {
@@ -46,7 +41,6 @@ static_assert([] {
 }());
 
 std::string_view YesNo(bool on) { return on ? "Yes)" : "No )"; }
-
 
 }  // namespace
 
@@ -96,7 +90,8 @@ void RunOptionLoop() {
     if (!number) continue;
     OptionNo = *number;
     if (OptionNo >= 1 && OptionNo <= 8) {
-      common::IncludeFlags[static_cast<std::size_t>(OptionNo)] = !common::IncludeFlags[static_cast<std::size_t>(OptionNo)];
+      common::IncludeFlags[static_cast<std::size_t>(OptionNo)] =
+          !common::IncludeFlags[static_cast<std::size_t>(OptionNo)];
     } else if (OptionNo == 9) {
       common::PrintValue = !common::PrintValue;
     } else if (OptionNo == 10) {

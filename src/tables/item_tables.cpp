@@ -40,7 +40,8 @@ std::string ReadWholeFile(const std::string& name) {
 }  // namespace
 
 FileChars::FileChars(std::string name, std::string contents) : name_(std::move(name)), contents_(std::move(contents)) {
-  if (const auto end = contents_.find(static_cast<char>(common::CtrlZ)); end != std::string::npos) contents_.resize(end);
+  if (const auto end = contents_.find(static_cast<char>(common::CtrlZ)); end != std::string::npos)
+    contents_.resize(end);
 }
 
 int FileChars::Peek() {

@@ -74,8 +74,7 @@ int WaitForStatus(pid_t pid, std::chrono::milliseconds timeout = std::chrono::se
 std::vector<std::string> JsonValues(std::string_view json, std::string_view key) {
   const std::string marker = "\"" + std::string(key) + "\":";
   std::vector<std::string> values;
-  for (std::size_t at = json.find(marker); at != std::string_view::npos;
-       at = json.find(marker, at + 1)) {
+  for (std::size_t at = json.find(marker); at != std::string_view::npos; at = json.find(marker, at + 1)) {
     std::size_t start = at + marker.size();
     std::size_t end;
     if (json[start] == '"') {
@@ -123,8 +122,7 @@ TEST(Batch, CountReportIsRepeatableAndWellFormed) {
 TEST(Batch, JsonIsOneDocumentOfTheSameItems) {
   TempDir dir;
   const Finished text = Batch(dir, {"--seed", "1", "--count", "3", "--modifier", "100"});
-  const Finished json =
-      Batch(dir, {"--seed", "1", "--count", "3", "--modifier", "100", "--format", "json"});
+  const Finished json = Batch(dir, {"--seed", "1", "--count", "3", "--modifier", "100", "--format", "json"});
   ASSERT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(json.err, "");
   const std::string& doc = json.out;
@@ -149,8 +147,7 @@ TEST(Batch, JsonIsOneDocumentOfTheSameItems) {
   const auto texts = JsonValues(doc, "text");
   ASSERT_EQ(texts.size(), report.items.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_TRUE(report.items[i].starts_with(ValuedStart(texts[i])))
-        << report.items[i] << "\n" << texts[i];
+    EXPECT_TRUE(report.items[i].starts_with(ValuedStart(texts[i]))) << report.items[i] << "\n" << texts[i];
     EXPECT_EQ(values[i], std::to_string(*ValueColumn(report.items[i])));
   }
 }
@@ -181,8 +178,7 @@ TEST(Batch, NoValuesLeavesTheSameItemsWithoutTheColumn) {
   EXPECT_EQ(without.total, with.total);
   for (std::size_t i = 0; i < without.items.size(); ++i) {
     EXPECT_EQ(without.items[i].find("Gp. Value: "), std::string::npos) << without.items[i];
-    EXPECT_TRUE(with.items[i].starts_with(ValuedStart(without.items[i])))
-        << with.items[i] << "\n" << without.items[i];
+    EXPECT_TRUE(with.items[i].starts_with(ValuedStart(without.items[i]))) << with.items[i] << "\n" << without.items[i];
   }
 }
 
@@ -213,11 +209,12 @@ TEST_P(CategorySelection, GivesOnlyTheCategoriesSwitchedOn) {
 INSTANTIATE_TEST_SUITE_P(
     Batch, CategorySelection,
     ::testing::Values(
-        Selection{"OnlyPotions", {"--only", "potions"}, {"potions"}},
+        Selection{
+            "OnlyPotions", {"--only", "potions"},
+             {"potions"       }
+},
         Selection{"OnlyByNumberAndName", {"--only=1,rings"}, {"potions", "rings"}},
-        Selection{"ExcludeAllButOne",
-                  {"--exclude", "potions,2,rings,4,misc-magic,armor,7"},
-                  {"misc-weapons"}}),
+        Selection{"ExcludeAllButOne", {"--exclude", "potions,2,rings,4,misc-magic,armor,7"}, {"misc-weapons"}}),
     [](const ::testing::TestParamInfo<Selection>& param) { return std::string(param.param.name); });
 
 struct Misuse {
@@ -235,25 +232,26 @@ TEST_P(UsageError, ExitsWith64AndOneLineOnStandardError) {
   const Finished run = Batch(dir, c.args);
   EXPECT_EQ(run.status, 64);
   EXPECT_TRUE(run.err.starts_with("quorvane: ")) << run.err;
-  EXPECT_TRUE(run.err.ends_with('\n') && std::count(run.err.begin(), run.err.end(), '\n') == 1)
-      << "not one line:\n" << run.err;
+  EXPECT_TRUE(run.err.ends_with('\n') && std::count(run.err.begin(), run.err.end(), '\n') == 1) << "not one line:\n"
+                                                                                                << run.err;
   EXPECT_EQ(run.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Batch, UsageError,
-    ::testing::Values(
-        Misuse{"UnknownOption", {"--count", "3", "--colour"}},
-        Misuse{"CountNotANumber", {"--count", "x"}},
-        Misuse{"CountWithValue", {"--count", "5", "--value", "10"}},
-        Misuse{"UnknownCategory", {"--count", "3", "--only", "nothing"}},
-        Misuse{"EveryCategoryOff", {"--count", "3", "--only", "potions", "--exclude", "potions"}},
-        Misuse{"NegativeSeed", {"--seed", "-1", "--count", "3"}},
-        Misuse{"SeedBeyond32Bits", {"--seed", "4294967296", "--count", "3"}},
-        Misuse{"ModifierZero", {"--modifier", "0", "--count", "3"}},
-        Misuse{"ModifierRoundingAbove1000", {"--modifier", "1000.5", "--count", "3"}},
-        Misuse{"UnknownFormat", {"--count", "3", "--format", "xml"}}),
-    [](const ::testing::TestParamInfo<Misuse>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Batch, UsageError,
+                         ::testing::Values(
+                             Misuse{
+                                 "UnknownOption", {"--count", "3", "--colour"}
+},
+                             Misuse{"CountNotANumber", {"--count", "x"}},
+                             Misuse{"CountWithValue", {"--count", "5", "--value", "10"}},
+                             Misuse{"UnknownCategory", {"--count", "3", "--only", "nothing"}},
+                             Misuse{"EveryCategoryOff", {"--count", "3", "--only", "potions", "--exclude", "potions"}},
+                             Misuse{"NegativeSeed", {"--seed", "-1", "--count", "3"}},
+                             Misuse{"SeedBeyond32Bits", {"--seed", "4294967296", "--count", "3"}},
+                             Misuse{"ModifierZero", {"--modifier", "0", "--count", "3"}},
+                             Misuse{"ModifierRoundingAbove1000", {"--modifier", "1000.5", "--count", "3"}},
+                             Misuse{"UnknownFormat", {"--count", "3", "--format", "xml"}}),
+                         [](const ::testing::TestParamInfo<Misuse>& param) { return std::string(param.param.name); });
 
 TEST(Batch, FullDiskIsRuntimeError28) {
   TempDir dir;

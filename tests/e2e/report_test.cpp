@@ -22,16 +22,11 @@ constexpr std::string_view kOptionPrompt = " Which option? ";
 constexpr std::string_view kCountPrompt = " How many items do you want to print out? ";
 constexpr std::string_view kModifierPrompt = " Enter the new magic item value modifier: ";
 constexpr std::string_view kPause = " Press any key to continue";
-constexpr std::string_view kConsoleLine =
-    " <10>  Change device to print to.                    (Console)";
+constexpr std::string_view kConsoleLine = " <10>  Change device to print to.                    (Console)";
 
-std::string Interior(const Screen& s, int row) {
-  return s.Text(row, kInteriorCol, kInteriorWidth);
-}
+std::string Interior(const Screen& s, int row) { return s.Text(row, kInteriorCol, kInteriorWidth); }
 
-bool RowIs(const Screen& s, int row, std::string_view text) {
-  return Interior(s, row) == Padded(text, kInteriorWidth);
-}
+bool RowIs(const Screen& s, int row, std::string_view text) { return Interior(s, row) == Padded(text, kInteriorWidth); }
 
 ::testing::AssertionResult RowsBlank(const Screen& s, int from, int to) {
   for (int row = from; row <= to; ++row) {
@@ -43,8 +38,7 @@ bool RowIs(const Screen& s, int row, std::string_view text) {
 }
 
 std::vector<std::string> Args(const TmuxSession& s, std::vector<std::string> extra) {
-  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE, "--printer",
-                                (s.Dir() / "Lpt1").string()};
+  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE, "--printer", (s.Dir() / "Lpt1").string()};
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
 }
@@ -107,11 +101,9 @@ std::string TotalLine(long long total) {
 }
 
 // A page pause is up once its text is in window 4 and the cursor waits after it.
-::testing::AssertionResult WaitForPause(TmuxSession& s,
-                                        const std::function<bool(const Screen&)>& page,
+::testing::AssertionResult WaitForPause(TmuxSession& s, const std::function<bool(const Screen&)>& page,
                                         std::string_view what) {
-  auto shown = s.WaitFor(
-      [&page](const Screen& scr) { return page(scr) && RowIs(scr, kPromptRow, kPause); }, what);
+  auto shown = s.WaitFor([&page](const Screen& scr) { return page(scr) && RowIs(scr, kPromptRow, kPause); }, what);
   if (!shown) return shown;
   return s.WaitForCursor(kPromptRow, kInteriorCol + static_cast<int>(kPause.size()));
 }
@@ -120,8 +112,7 @@ TEST(Report, ConsoleRunOfTwelvePausesAfterElevenAndAtTheEnd) {
   TmuxSession s;
   // The batch run of the same seed tells which items the console must show.
   Report expected;
-  ASSERT_TRUE(ParseReport(BatchReport(s.Dir(), {"--seed", "7", "--count", "12"}), "\r\n",
-                          &expected));
+  ASSERT_TRUE(ParseReport(BatchReport(s.Dir(), {"--seed", "7", "--count", "12"}), "\r\n", &expected));
   ASSERT_EQ(expected.items.size(), 12u);
   for (const auto& item : expected.items) {
     // With its leading blank a longer line would wrap and scroll window 2.
@@ -131,8 +122,8 @@ TEST(Report, ConsoleRunOfTwelvePausesAfterElevenAndAtTheEnd) {
   ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {"--seed", "7"})));
   ASSERT_TRUE(WaitForMenu(s));
   ASSERT_TRUE(Answer(s, kOptionPrompt, "10"));
-  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return RowIs(scr, 15, kConsoleLine); },
-                        "the menu showing the console"));
+  ASSERT_TRUE(
+      s.WaitFor([](const Screen& scr) { return RowIs(scr, 15, kConsoleLine); }, "the menu showing the console"));
   ASSERT_TRUE(AskForItems(s, 12));
 
   // First page: heading, empty line, items 1 to 11, the 14th row left empty.
@@ -143,8 +134,8 @@ TEST(Report, ConsoleRunOfTwelvePausesAfterElevenAndAtTheEnd) {
   EXPECT_TRUE(RowIs(page, kReportTop, " Magical Treasure")) << page.Dump();
   EXPECT_TRUE(RowsBlank(page, 7, 7));
   for (int i = 0; i < 11; ++i) {
-    EXPECT_TRUE(RowIs(page, 8 + i, " " + expected.items[static_cast<std::size_t>(i)]))
-        << "item " << i + 1 << "\n" << page.Dump();
+    EXPECT_TRUE(RowIs(page, 8 + i, " " + expected.items[static_cast<std::size_t>(i)])) << "item " << i + 1 << "\n"
+                                                                                       << page.Dump();
   }
   EXPECT_TRUE(RowsBlank(page, kReportBottom, kReportBottom));
   EXPECT_TRUE(RowsBlank(page, kPromptRow + 1, kPromptRow + 1)) << "window 4 not cleared";
@@ -161,8 +152,7 @@ TEST(Report, ConsoleRunOfTwelvePausesAfterElevenAndAtTheEnd) {
   // Footer on a page of its own, then the last pause.
   s.Press("Space");
   ASSERT_TRUE(WaitForPause(
-      s, [](const Screen& scr) { return RowIs(scr, 7, " Number of Items: 12"); },
-      "the footer"));
+      s, [](const Screen& scr) { return RowIs(scr, 7, " Number of Items: 12"); }, "the footer"));
   page = s.Capture();
   EXPECT_TRUE(RowsBlank(page, kReportTop, kReportTop));
   EXPECT_TRUE(RowIs(page, 8, " " + TotalLine(expected.total))) << page.Dump();
@@ -171,10 +161,8 @@ TEST(Report, ConsoleRunOfTwelvePausesAfterElevenAndAtTheEnd) {
   s.Press("Space");
   ASSERT_TRUE(WaitForMenu(s));
   page = s.Capture();
-  EXPECT_TRUE(RowIs(page, 15, kConsoleLine))
-      << page.Dump();
-  EXPECT_TRUE(RowIs(page, kReportTop, " < 1>  Include potions as a possibility?             (Yes)"))
-      << page.Dump();
+  EXPECT_TRUE(RowIs(page, 15, kConsoleLine)) << page.Dump();
+  EXPECT_TRUE(RowIs(page, kReportTop, " < 1>  Include potions as a possibility?             (Yes)")) << page.Dump();
   EXPECT_EQ(s.ExitStatus(), std::nullopt);
 }
 
@@ -249,30 +237,26 @@ TEST(Report, ModifierIsAskedUntilValidAndShownAsPercentage) {
     }
     return true;
   };
-  ASSERT_TRUE(s.WaitFor(
-      [&](const Screen& scr) { return explained(scr) && RowIs(scr, kPromptRow, kModifierPrompt); },
-      "the explanation in window 2 and the modifier prompt"));
+  ASSERT_TRUE(s.WaitFor([&](const Screen& scr) { return explained(scr) && RowIs(scr, kPromptRow, kModifierPrompt); },
+                        "the explanation in window 2 and the modifier prompt"));
 
   // Out of range: window 4 is cleared and asked again, the explanation stays.
   ASSERT_TRUE(Answer(s, kModifierPrompt, "1001"));
   ASSERT_TRUE(s.WaitFor(
       [&](const Screen& scr) {
-        return explained(scr) && RowIs(scr, kPromptRow, kModifierPrompt) &&
-               RowIs(scr, kPromptRow + 1, "");
+        return explained(scr) && RowIs(scr, kPromptRow, kModifierPrompt) && RowIs(scr, kPromptRow + 1, "");
       },
       "the modifier asked again"));
 
   ASSERT_TRUE(Answer(s, kModifierPrompt, "50"));
   ASSERT_TRUE(WaitForMenu(s));
   const Screen menu = s.Capture();
-  EXPECT_TRUE(RowIs(menu, 16, " <11>  Change magic item value modifier.             (  50%)"))
-      << menu.Dump();
+  EXPECT_TRUE(RowIs(menu, 16, " <11>  Change magic item value modifier.             (  50%)")) << menu.Dump();
 
   // The run after it is valued at half, as the batch run with the same modifier.
   ASSERT_TRUE(AskForItems(s, 3));
   ASSERT_TRUE(WaitForPrinterReport(s, 0));
-  EXPECT_EQ(s.Dir().ReadFile("Lpt1"),
-            BatchReport(s.Dir(), {"--seed", "5", "--modifier", "50", "--count", "3"}));
+  EXPECT_EQ(s.Dir().ReadFile("Lpt1"), BatchReport(s.Dir(), {"--seed", "5", "--modifier", "50", "--count", "3"}));
 }
 
 TEST(Report, LettersForTheCountEndWithRuntimeError106) {
@@ -285,8 +269,7 @@ TEST(Report, LettersForTheCountEndWithRuntimeError106) {
   EXPECT_EQ(s.WaitForExit(), 106);
   const Screen screen = s.Capture();
   EXPECT_TRUE(screen.Contains("Runtime error 106 at keyboard.")) << screen.Dump();
-  EXPECT_EQ(s.Dir().ReadFile("Lpt1").find("Magical Treasure"), std::string::npos)
-      << "a report was started";
+  EXPECT_EQ(s.Dir().ReadFile("Lpt1").find("Magical Treasure"), std::string::npos) << "a report was started";
 }
 
 }  // namespace

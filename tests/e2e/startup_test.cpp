@@ -58,8 +58,8 @@ Menu MenuWith(int line, std::string_view state) {
     const std::string got = s.Text(row, kInteriorCol, kInteriorWidth);
     const std::string want = Padded(menu[static_cast<std::size_t>(i)], kInteriorWidth);
     if (got != want) {
-      return ::testing::AssertionFailure() << "row " << row << " is\n  |" << got
-                                           << "|\nnot\n  |" << want << "|\n" << s.Dump();
+      return ::testing::AssertionFailure() << "row " << row << " is\n  |" << got << "|\nnot\n  |" << want << "|\n"
+                                           << s.Dump();
     }
   }
   return ::testing::AssertionSuccess();
@@ -80,11 +80,13 @@ struct Frame {
   int colour;
   const char* name;
 };
-constexpr std::array<Frame, 3> kFrames{{
-    {1, 4, kCyan, "title"},
-    {5, 20, kGreen, "main"},
-    {21, 24, kMagenta, "prompt"},
-}};
+constexpr std::array<Frame, 3> kFrames{
+    {
+     {1, 4, kCyan, "title"},
+     {5, 20, kGreen, "main"},
+     {21, 24, kMagenta, "prompt"},
+     }
+};
 
 // Every frame cell holds its double-line character in its window's colour on black.
 ::testing::AssertionResult FramesDrawn(const Screen& s) {
@@ -108,10 +110,9 @@ constexpr std::array<Frame, 3> kFrames{{
         const Cell& c = s.At(row, col);
         if (c.ch != want || c.fg != f.colour || c.bg != kBlack) {
           if (++count <= 8) {
-            faults += "  " + std::string(f.name) + " frame at row " + std::to_string(row) +
-                      " col " + std::to_string(col) + ": '" + c.ch + "' fg " +
-                      std::to_string(c.fg) + " bg " + std::to_string(c.bg) + ", wanted '" +
-                      want + "' fg " + std::to_string(f.colour) + " bg 0\n";
+            faults += "  " + std::string(f.name) + " frame at row " + std::to_string(row) + " col " +
+                      std::to_string(col) + ": '" + c.ch + "' fg " + std::to_string(c.fg) + " bg " +
+                      std::to_string(c.bg) + ", wanted '" + want + "' fg " + std::to_string(f.colour) + " bg 0\n";
           }
         }
       }
@@ -132,16 +133,11 @@ constexpr std::array<Frame, 3> kFrames{{
   s.Type(option);
   if (auto echoed = Echoed(s, option); !echoed) return echoed;
   s.Press("Enter");
-  return s.WaitFor(
-      [&after](const Screen& scr) {
-        return PromptEntry(scr) == std::string() && MenuShown(scr, after);
-      },
-      "the menu again after \"" + option + "\"");
+  return s.WaitFor([&after](const Screen& scr) { return PromptEntry(scr) == std::string() && MenuShown(scr, after); },
+                   "the menu again after \"" + option + "\"");
 }
 
-std::vector<std::string> PrinterArgs(const TmuxSession& s) {
-  return {"--printer", (s.Dir() / "Lpt1").string()};
-}
+std::vector<std::string> PrinterArgs(const TmuxSession& s) { return {"--printer", (s.Dir() / "Lpt1").string()}; }
 
 // The shipped data file and a printer inside the test's folder.
 std::vector<std::string> ShippedDataArgs(const TmuxSession& s) {
@@ -153,8 +149,7 @@ TEST(Startup, FirstScreenHasFramesTitleMenuAndPrompt) {
   // No --data: the tables come from quorvane.dat in the current folder.
   std::filesystem::copy_file(QUORVANE_DATA_FILE, s.Dir() / "quorvane.dat");
   ASSERT_NO_FATAL_FAILURE(s.Start(PrinterArgs(s)));
-  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return PromptEntry(scr) == std::string(); },
-                        "the option prompt"));
+  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return PromptEntry(scr) == std::string(); }, "the option prompt"));
   const Screen screen = s.Capture();
 
   EXPECT_TRUE(FramesDrawn(screen));
@@ -166,8 +161,7 @@ TEST(Startup, FirstScreenHasFramesTitleMenuAndPrompt) {
   // Every window is on black, and the menu text is in the main window's green.
   for (int row = 1; row <= 24; ++row) {
     for (int col = 1; col <= Screen::kCols; ++col) {
-      ASSERT_EQ(screen.At(row, col).bg, kBlack) << "row " << row << " col " << col << "\n"
-                                                << screen.Dump();
+      ASSERT_EQ(screen.At(row, col).bg, kBlack) << "row " << row << " col " << col << "\n" << screen.Dump();
     }
   }
   for (int row = kMenuTop; row < kMenuTop + 14; ++row) {
@@ -190,8 +184,7 @@ TEST(Startup, TogglesCategoryAndDeviceTwice) {
   std::vector<std::string> args{"--data", QUORVANE_DATA_FILE};
   for (const auto& a : PrinterArgs(s)) args.push_back(a);
   ASSERT_NO_FATAL_FAILURE(s.Start(args));
-  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return MenuShown(scr, DefaultMenu()); },
-                        "the first menu"));
+  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return MenuShown(scr, DefaultMenu()); }, "the first menu"));
 
   ASSERT_TRUE(Choose(s, "3", MenuWith(3, "No )")));
   ASSERT_TRUE(Choose(s, "3", DefaultMenu()));
@@ -210,8 +203,7 @@ TEST(Startup, OnlyTheTextFourteenEndsAndTheScreenStays) {
   std::vector<std::string> args{"--data", QUORVANE_DATA_FILE};
   for (const auto& a : PrinterArgs(s)) args.push_back(a);
   ASSERT_NO_FATAL_FAILURE(s.Start(args));
-  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return MenuShown(scr, DefaultMenu()); },
-                        "the first menu"));
+  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return MenuShown(scr, DefaultMenu()); }, "the first menu"));
 
   // Each converts to 14 but is not the text "14": the menu comes back.
   for (const std::string option : {" 14", "014", "+14", "$E"}) {
@@ -248,8 +240,7 @@ TEST_P(Interrupted, EndsWithStatusOfTheSignal) {
   std::vector<std::string> args{"--data", QUORVANE_DATA_FILE};
   for (const auto& a : PrinterArgs(s)) args.push_back(a);
   ASSERT_NO_FATAL_FAILURE(s.Start(args));
-  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return PromptEntry(scr) == std::string(); },
-                        "the option prompt"));
+  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return PromptEntry(scr) == std::string(); }, "the option prompt"));
   if (c.key != nullptr) {
     s.Press(c.key);
   } else {
@@ -258,14 +249,12 @@ TEST_P(Interrupted, EndsWithStatusOfTheSignal) {
   EXPECT_EQ(s.WaitForExit(), 128 + c.signal);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Startup, Interrupted,
-    ::testing::Values(Interruption{"CtrlC", "C-c", SIGINT},
-                      Interruption{"Term", nullptr, SIGTERM},
-                      Interruption{"HangUp", nullptr, SIGHUP}),
-    [](const ::testing::TestParamInfo<Interruption>& param) {
-      return std::string(param.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Startup, Interrupted,
+                         ::testing::Values(Interruption{"CtrlC", "C-c", SIGINT}, Interruption{"Term", nullptr, SIGTERM},
+                                           Interruption{"HangUp", nullptr, SIGHUP}),
+                         [](const ::testing::TestParamInfo<Interruption>& param) {
+                           return std::string(param.param.name);
+                         });
 
 struct BadData {
   const char* name;
@@ -296,29 +285,24 @@ INSTANTIATE_TEST_SUITE_P(
     Startup, DataFileError,
     ::testing::Values(
         BadData{"Missing", std::nullopt, 2, "Runtime error 2 at missing.dat."},
-        BadData{"LettersAfterValue", "31\r\nFirst item\r\n4.0x\r\n", 106,
-                "Runtime error 106 at bad.dat:3."},
-        BadData{"LettersAfterThreshold", "12abc\r\nFirst item\r\n4.0\r\n", 106,
-                "Runtime error 106 at bad.dat:1."},
+        BadData{"LettersAfterValue", "31\r\nFirst item\r\n4.0x\r\n", 106, "Runtime error 106 at bad.dat:3."},
+        BadData{"LettersAfterThreshold", "12abc\r\nFirst item\r\n4.0\r\n", 106, "Runtime error 106 at bad.dat:1."},
         // Blank lines before a row are skipped but still counted.
-        BadData{"BadSecondThreshold", "31\r\nFirst item\r\n4.0\r\n\r\n\r\n61abc\r\nSecond\r\n1.0\r\n",
-                106, "Runtime error 106 at bad.dat:6."},
+        BadData{"BadSecondThreshold", "31\r\nFirst item\r\n4.0\r\n\r\n\r\n61abc\r\nSecond\r\n1.0\r\n", 106,
+                "Runtime error 106 at bad.dat:6."},
         // A blank line after the threshold is the name, so the name lands on the value line.
-        BadData{"NameOnValueLine", "31\r\n\r\nFirst item\r\n4.0\r\n", 106,
-                "Runtime error 106 at bad.dat:3."},
+        BadData{"NameOnValueLine", "31\r\n\r\nFirst item\r\n4.0\r\n", 106, "Runtime error 106 at bad.dat:3."},
         // A line feed alone does not end a line.
-        BadData{"LoneLineFeedInName", "31\r\nFirst\nitem\r\n4.0x\r\n", 106,
-                "Runtime error 106 at bad.dat:3."}),
+        BadData{"LoneLineFeedInName", "31\r\nFirst\nitem\r\n4.0x\r\n", 106, "Runtime error 106 at bad.dat:3."}),
     [](const ::testing::TestParamInfo<BadData>& param) { return std::string(param.param.name); });
 
 TEST(Startup, RefusesInputThatIsNoTerminal) {
   TempDir dir;
-  const Finished run = RunWithoutTerminal(
-      dir, {"--data", QUORVANE_DATA_FILE, "--printer", (dir / "Lpt1").string()});
+  const Finished run = RunWithoutTerminal(dir, {"--data", QUORVANE_DATA_FILE, "--printer", (dir / "Lpt1").string()});
   EXPECT_EQ(run.status, 64);
   EXPECT_TRUE(run.err.starts_with("quorvane: ")) << run.err;
-  EXPECT_TRUE(run.err.ends_with('\n') && std::count(run.err.begin(), run.err.end(), '\n') == 1)
-      << "not one line:\n" << run.err;
+  EXPECT_TRUE(run.err.ends_with('\n') && std::count(run.err.begin(), run.err.end(), '\n') == 1) << "not one line:\n"
+                                                                                                << run.err;
   EXPECT_NE(run.err.find("--count"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "");
 }

@@ -27,8 +27,7 @@ std::vector<std::string> ChildEnvironment() {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string_view entry(*e);
-    if (entry.starts_with("TMUX=") || entry.starts_with("TMUX_PANE=") ||
-        entry.starts_with("LC_ALL=")) {
+    if (entry.starts_with("TMUX=") || entry.starts_with("TMUX_PANE=") || entry.starts_with("LC_ALL=")) {
       continue;
     }
     env.emplace_back(entry);
@@ -95,9 +94,8 @@ Screen Screen::Parse(std::string_view text) {
     std::size_t start = 0;
     for (;;) {
       std::size_t end = params.find_first_of(";:", start);
-      std::string_view item = params.substr(start, end == std::string_view::npos
-                                                       ? std::string_view::npos
-                                                       : end - start);
+      std::string_view item =
+          params.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
       p.push_back(item.empty() ? 0 : std::atoi(std::string(item).c_str()));
       if (end == std::string_view::npos) break;
       start = end + 1;
@@ -143,8 +141,8 @@ Screen Screen::Parse(std::string_view text) {
     if (byte == 0x1b) {
       if (i + 1 < text.size() && text[i + 1] == '[') {
         std::size_t j = i + 2;
-        while (j < text.size() && (static_cast<unsigned char>(text[j]) < 0x40 ||
-                                   static_cast<unsigned char>(text[j]) > 0x7e)) {
+        while (j < text.size() &&
+               (static_cast<unsigned char>(text[j]) < 0x40 || static_cast<unsigned char>(text[j]) > 0x7e)) {
           ++j;
         }
         if (j < text.size() && text[j] == 'm') apply_sgr(text.substr(i + 2, j - i - 2));
@@ -243,8 +241,8 @@ std::string TempDir::ReadFile(std::string_view name) const {
 
 // ---------------------------------------------------------------------------- no terminal
 
-Finished RunWithoutTerminal(const TempDir& dir, const std::vector<std::string>& args,
-                            const std::string& stdin_path, std::chrono::milliseconds timeout) {
+Finished RunWithoutTerminal(const TempDir& dir, const std::vector<std::string>& args, const std::string& stdin_path,
+                            std::chrono::milliseconds timeout) {
   std::vector<std::string> argv{QUORVANE_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   auto argv_c = CStrings(argv);
@@ -334,8 +332,7 @@ std::pair<int, std::string> TmuxSession::Tmux(const std::vector<std::string>& ar
   return {DecodeStatus(wstatus), output};
 }
 
-std::string TmuxSession::ProgramCommand(const std::vector<std::string>& args,
-                                        const std::string& shell_suffix) const {
+std::string TmuxSession::ProgramCommand(const std::vector<std::string>& args, const std::string& shell_suffix) const {
   std::string command = "cd " + ShellQuote(dir_.Path().string()) + " && " + ShellQuote(QUORVANE_BINARY);
   for (const auto& a : args) command += " " + ShellQuote(a);
   if (!shell_suffix.empty()) command += " " + shell_suffix;
@@ -353,10 +350,29 @@ void TmuxSession::NewSession(const std::vector<std::string>& command) {
   ASSERT_FALSE(started_) << "one program per session";
   // The options come first in the same command, so that even a program that ends at once
   // leaves its pane, and no "Pane is dead" line scrolls the screen.
-  std::vector<std::string> args{"set", "-g", "remain-on-exit", "on", ";",
-                                "set", "-g", "remain-on-exit-format", "", ";",
-                                "new-session", "-d", "-P", "-F", "#{pane_pid}", "-x", "80", "-y", "25",
-                                "-s", kSessionName, "-e", "LC_ALL=C.UTF-8"};
+  std::vector<std::string> args{"set",
+                                "-g",
+                                "remain-on-exit",
+                                "on",
+                                ";",
+                                "set",
+                                "-g",
+                                "remain-on-exit-format",
+                                "",
+                                ";",
+                                "new-session",
+                                "-d",
+                                "-P",
+                                "-F",
+                                "#{pane_pid}",
+                                "-x",
+                                "80",
+                                "-y",
+                                "25",
+                                "-s",
+                                kSessionName,
+                                "-e",
+                                "LC_ALL=C.UTF-8"};
   args.insert(args.end(), command.begin(), command.end());
   auto [rc, out] = Tmux(args);
   ASSERT_EQ(rc, 0) << "tmux new-session failed: " << out;
@@ -375,8 +391,8 @@ void TmuxSession::Start(const std::vector<std::string>& args, const std::string&
 }
 
 void TmuxSession::StartInShell(const std::vector<std::string>& args) {
-  ASSERT_NO_FATAL_FAILURE(NewSession({"env", "-u", "TMUX", "-u", "TMUX_PANE", "PS1=$ ", "bash", "--norc",
-                                      "--noprofile", "-i"}));
+  ASSERT_NO_FATAL_FAILURE(
+      NewSession({"env", "-u", "TMUX", "-u", "TMUX_PANE", "PS1=$ ", "bash", "--norc", "--noprofile", "-i"}));
   // The program alone is the job, as when a person starts it: a list or a subshell
   // would be reported stopped, or go on, before the program itself has stopped.
   Type(ProgramCommand(args, ""));
@@ -413,15 +429,14 @@ void TmuxSession::Press(std::string_view key) {
 }
 
 void TmuxSession::Resize(int cols, int rows) {
-  auto [rc, out] = Tmux({"resize-window", "-t", kSessionName, "-x", std::to_string(cols), "-y",
-                         std::to_string(rows)});
+  auto [rc, out] = Tmux({"resize-window", "-t", kSessionName, "-x", std::to_string(cols), "-y", std::to_string(rows)});
   EXPECT_EQ(rc, 0) << "resize-window failed: " << out;
 }
 
 bool TmuxSession::Signal(int sig) const {
   if (pane_pid_ <= 0) return false;
-  const std::string children = "/proc/" + std::to_string(pane_pid_) + "/task/" +
-                               std::to_string(pane_pid_) + "/children";
+  const std::string children =
+      "/proc/" + std::to_string(pane_pid_) + "/task/" + std::to_string(pane_pid_) + "/children";
   std::ifstream in(children);
   int pid = 0;
   if (!(in >> pid) || pid <= 0) return false;
@@ -442,8 +457,7 @@ std::pair<int, int> TmuxSession::Cursor() const {
   return {y + 1, x + 1};
 }
 
-::testing::AssertionResult TmuxSession::WaitFor(const std::function<bool(const Screen&)>& done,
-                                                std::string_view what,
+::testing::AssertionResult TmuxSession::WaitFor(const std::function<bool(const Screen&)>& done, std::string_view what,
                                                 std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
@@ -451,30 +465,27 @@ std::pair<int, int> TmuxSession::Cursor() const {
     if (done(screen)) return ::testing::AssertionSuccess();
     if (std::chrono::steady_clock::now() > deadline) {
       auto status = ExitStatus();
-      return ::testing::AssertionFailure()
-             << "waited " << timeout.count() << " ms for " << what
-             << (status ? " (program ended with status " + std::to_string(*status) + ")"
-                        : std::string(" (program still running)"))
-             << "\n" << screen.Dump();
+      return ::testing::AssertionFailure() << "waited " << timeout.count() << " ms for " << what
+                                           << (status ? " (program ended with status " + std::to_string(*status) + ")"
+                                                      : std::string(" (program still running)"))
+                                           << "\n"
+                                           << screen.Dump();
     }
     std::this_thread::sleep_for(kPollInterval);
   }
 }
 
-::testing::AssertionResult TmuxSession::WaitFor(std::string_view text,
-                                                std::chrono::milliseconds timeout) {
+::testing::AssertionResult TmuxSession::WaitFor(std::string_view text, std::chrono::milliseconds timeout) {
   std::string wanted(text);
-  return WaitFor([&wanted](const Screen& s) { return s.Contains(wanted); },
-                 "\"" + wanted + "\"", timeout);
+  return WaitFor([&wanted](const Screen& s) { return s.Contains(wanted); }, "\"" + wanted + "\"", timeout);
 }
 
-::testing::AssertionResult TmuxSession::WaitForCursor(int row, int col,
-                                                      std::chrono::milliseconds timeout) {
+::testing::AssertionResult TmuxSession::WaitForCursor(int row, int col, std::chrono::milliseconds timeout) {
   const auto want = std::make_pair(row, col);
   auto where = Cursor();
   const auto at_place = [&](const Screen&) { return (where = Cursor()) == want; };
-  auto result = WaitFor(at_place, "the cursor at row " + std::to_string(row) + " column " +
-                                      std::to_string(col), timeout);
+  auto result =
+      WaitFor(at_place, "the cursor at row " + std::to_string(row) + " column " + std::to_string(col), timeout);
   if (!result) {
     result << "cursor at row " << where.first << " column " << where.second << "\n";
   }
@@ -493,8 +504,7 @@ int TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
   for (;;) {
     if (auto status = ExitStatus()) return *status;
     if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "the program did not end within " << timeout.count() << " ms\n"
-                    << Capture().Dump();
+      ADD_FAILURE() << "the program did not end within " << timeout.count() << " ms\n" << Capture().Dump();
       return -1;
     }
     std::this_thread::sleep_for(kPollInterval);
@@ -538,8 +548,8 @@ int TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
   const std::string field = total.substr(kTotal.size());
   const std::size_t digits = field.find_first_not_of(' ');
   if (digits == std::string::npos ||
-      field.find_first_not_of("0123456789", digits + (field[digits] == '-')) != std::string::npos ||
-      field.size() < 8 || (field.size() > 8 && digits != 0)) {
+      field.find_first_not_of("0123456789", digits + (field[digits] == '-')) != std::string::npos || field.size() < 8 ||
+      (field.size() > 8 && digits != 0)) {
     return fail(footer + 2, "the total is not a number right-justified in 8 characters");
   }
   report.total = std::stoll(field.substr(digits));

@@ -87,8 +87,7 @@ struct Finished {
 // Runs the program without a terminal: standard input from `stdin_path`, standard output
 // and error collected into files of `dir`.
 Finished RunWithoutTerminal(const TempDir& dir, const std::vector<std::string>& args,
-                            const std::string& stdin_path = "/dev/null",
-                            std::chrono::milliseconds timeout = 10s);
+                            const std::string& stdin_path = "/dev/null", std::chrono::milliseconds timeout = 10s);
 
 class TmuxSession {
  public:
@@ -113,8 +112,8 @@ class TmuxSession {
   // After the program started by StartInShell has ended: the shell records its status.
   void RecordStatusFromShell();
 
-  void Type(std::string_view text);    // typed literally
-  void Press(std::string_view key);    // a tmux key name: Enter, BSpace, Escape, C-c ...
+  void Type(std::string_view text);  // typed literally
+  void Press(std::string_view key);  // a tmux key name: Enter, BSpace, Escape, C-c ...
 
   // Resizes the window, as a person dragging the terminal's corner.
   void Resize(int cols, int rows);
@@ -126,14 +125,11 @@ class TmuxSession {
   // 1-based row and column of the pane's cursor.
   std::pair<int, int> Cursor() const;
 
-  ::testing::AssertionResult WaitFor(const std::function<bool(const Screen&)>& done,
-                                     std::string_view what,
+  ::testing::AssertionResult WaitFor(const std::function<bool(const Screen&)>& done, std::string_view what,
                                      std::chrono::milliseconds timeout = 5s);
-  ::testing::AssertionResult WaitFor(std::string_view text,
-                                     std::chrono::milliseconds timeout = 5s);
+  ::testing::AssertionResult WaitFor(std::string_view text, std::chrono::milliseconds timeout = 5s);
 
-  ::testing::AssertionResult WaitForCursor(int row, int col,
-                                           std::chrono::milliseconds timeout = 5s);
+  ::testing::AssertionResult WaitForCursor(int row, int col, std::chrono::milliseconds timeout = 5s);
 
   // The exit status once the program has ended; nothing while it runs.
   std::optional<int> ExitStatus() const;

@@ -174,8 +174,14 @@ struct Rect {
 
 TEST_F(ConsoleModel, BadRectanglesAreIgnored) {
   const std::vector<Rect> bad = {
-      {0, 1, 80, 25}, {1, 0, 80, 25}, {21, 10, 20, 12}, {10, 13, 20, 12},
-      {1, 1, 81, 25}, {1, 1, 80, 26}, {-5, 1, 10, 5},   {0, 0, 0, 0},
+      {0,  1,  80, 25},
+      {1,  0,  80, 25},
+      {21, 10, 20, 12},
+      {10, 13, 20, 12},
+      {1,  1,  81, 25},
+      {1,  1,  80, 26},
+      {-5, 1,  10, 5 },
+      {0,  0,  0,  0 },
   };
   for (const auto& r : bad) {
     screen::ResetConsole();
@@ -204,7 +210,14 @@ TEST_F(ConsoleModel, MoveCursorIsRelativeAndIgnoresPositionsOutside) {
   screen::MoveCursor(2, 2);
   EXPECT_EQ(screen::CursorColumn(), 11);
   EXPECT_EQ(screen::CursorRow(), 11);
-  const std::vector<std::pair<int, int>> outside = {{0, 1}, {1, 0}, {12, 1}, {1, 4}, {-1, 2}, {100, 100}};
+  const std::vector<std::pair<int, int>> outside = {
+      {0,   1  },
+      {1,   0  },
+      {12,  1  },
+      {1,   4  },
+      {-1,  2  },
+      {100, 100}
+  };
   for (const auto& [column, row] : outside) {
     screen::MoveCursor(column, row);
     EXPECT_EQ(screen::CursorColumn(), 11) << column << "," << row;

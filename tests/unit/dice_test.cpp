@@ -36,7 +36,8 @@ std::uint32_t ReferenceRoll(std::mt19937& engine, std::uint32_t n) {
   const auto unevenLows = static_cast<std::uint32_t>(span % n);
   for (;;) {
     const std::uint64_t product = std::uint64_t{engine()} * n;
-    if (static_cast<std::uint32_t>(product & 0xFFFFFFFFu) >= unevenLows) return static_cast<std::uint32_t>(product >> 32);
+    if (static_cast<std::uint32_t>(product & 0xFFFFFFFFu) >= unevenLows)
+      return static_cast<std::uint32_t>(product >> 32);
   }
 }
 

@@ -20,9 +20,9 @@ namespace {
 
 using generation::ChooseRow;
 using generation::ChooseTable;
+using generation::ScriptedRollsLeft;
 using generation::ScriptPercent;
 using generation::ScriptRolls;
-using generation::ScriptedRollsLeft;
 
 class GenerationTest : public testing::Fresh {
  protected:
@@ -48,15 +48,40 @@ struct DrawCase {
 
 TEST_F(GenerationTest, CategoryAndSubTableBoundariesWithEverySwitchOn) {
   const std::vector<DrawCase> cases = {
-      {1, 1, 1},    {20, 65, 1},  {20, 66, 2},   {21, 85, 3},  {35, 86, 4},   {36, 67, 5},  {40, 68, 6},
-      {41, 40, 7},  {45, 41, 8},  {46, 14, 9},   {46, 15, 10}, {50, 28, 10},  {50, 29, 11}, {55, 42, 11},
-      {55, 43, 12}, {60, 56, 12}, {60, 57, 13},  {46, 70, 13}, {46, 71, 14},  {46, 85, 14}, {46, 86, 15},
-      {60, 100, 15}, {61, 50, 16}, {75, 51, 17}, {76, 95, 18}, {86, 96, 19},  {87, 50, 20}, {100, 51, 21},
+      {1,   1,   1 },
+      {20,  65,  1 },
+      {20,  66,  2 },
+      {21,  85,  3 },
+      {35,  86,  4 },
+      {36,  67,  5 },
+      {40,  68,  6 },
+      {41,  40,  7 },
+      {45,  41,  8 },
+      {46,  14,  9 },
+      {46,  15,  10},
+      {50,  28,  10},
+      {50,  29,  11},
+      {55,  42,  11},
+      {55,  43,  12},
+      {60,  56,  12},
+      {60,  57,  13},
+      {46,  70,  13},
+      {46,  71,  14},
+      {46,  85,  14},
+      {46,  86,  15},
+      {60,  100, 15},
+      {61,  50,  16},
+      {75,  51,  17},
+      {76,  95,  18},
+      {86,  96,  19},
+      {87,  50,  20},
+      {100, 51,  21},
   };
   for (const DrawCase& c : cases) {
     ScriptPercent({c.CategoryRoll, c.SubTableRoll});
     ChooseTable();
-    EXPECT_EQ(generation::TableNo, c.Table) << "category roll " << c.CategoryRoll << ", sub-table roll " << c.SubTableRoll;
+    EXPECT_EQ(generation::TableNo, c.Table)
+        << "category roll " << c.CategoryRoll << ", sub-table roll " << c.SubTableRoll;
     EXPECT_EQ(ScriptedRollsLeft(), 0u) << "category roll " << c.CategoryRoll;
     generation::ClearScript();
   }
@@ -127,7 +152,14 @@ TEST_F(GenerationTest, RowThresholdIsStrict) {
   table[2] = {61, "Second", 1.0};
   table[3] = {101, "Third", 1.0};
   generation::TableNo = 5;
-  const std::vector<std::pair<int, int>> cases = {{1, 1}, {30, 1}, {31, 2}, {60, 2}, {61, 3}, {100, 3}};
+  const std::vector<std::pair<int, int>> cases = {
+      {1,   1},
+      {30,  1},
+      {31,  2},
+      {60,  2},
+      {61,  3},
+      {100, 3}
+  };
   for (const auto& [roll, row] : cases) {
     ScriptPercent({roll});
     ChooseRow();
@@ -164,35 +196,35 @@ struct PrefixCase {
 
 TEST_F(GenerationTest, PrefixesAndChargesOfEveryTable) {
   const std::vector<PrefixCase> cases = {
-      {1, 1, {}, "Potion of ", 0},
-      {2, 1, {}, "", 0},
-      {3, 1, {}, "Scroll of ", 0},
-      {4, 1, {}, "Scroll of Protection-", 0},
-      {5, 1, {}, "Ring of ", 0},
-      {6, 3, {}, "Ring of ", 0},
-      {7, 1, 0, "Rod of ", 50},
-      {7, 12, 0, "Rod of ", 50},
-      {7, 12, 9, "Rod of ", 41},
-      {7, 13, 0, "Staff ", 25},
-      {7, 13, 5, "Staff ", 20},
-      {7, 50, 2, "Staff ", 23},
-      {8, 1, 0, "", 100},
-      {8, 2, 19, "", 81},
-      {8, 3, 12, "Wand of ", 88},
-      {8, 40, 19, "Wand of ", 81},
-      {18, 1, {}, "Sword", 0},
-      {19, 2, {}, "Sword", 0},
-      {9, 1, {}, "", 0},
-      {10, 1, {}, "", 0},
-      {11, 1, {}, "", 0},
-      {12, 1, {}, "", 0},
-      {13, 1, {}, "", 0},
-      {14, 1, {}, "", 0},
-      {15, 1, {}, "", 0},
-      {16, 1, {}, "", 0},
-      {17, 1, {}, "", 0},
-      {20, 1, {}, "", 0},
-      {21, 1, {}, "", 0},
+      {1,  1,  {}, "Potion of ",            0  },
+      {2,  1,  {}, "",                      0  },
+      {3,  1,  {}, "Scroll of ",            0  },
+      {4,  1,  {}, "Scroll of Protection-", 0  },
+      {5,  1,  {}, "Ring of ",              0  },
+      {6,  3,  {}, "Ring of ",              0  },
+      {7,  1,  0,  "Rod of ",               50 },
+      {7,  12, 0,  "Rod of ",               50 },
+      {7,  12, 9,  "Rod of ",               41 },
+      {7,  13, 0,  "Staff ",                25 },
+      {7,  13, 5,  "Staff ",                20 },
+      {7,  50, 2,  "Staff ",                23 },
+      {8,  1,  0,  "",                      100},
+      {8,  2,  19, "",                      81 },
+      {8,  3,  12, "Wand of ",              88 },
+      {8,  40, 19, "Wand of ",              81 },
+      {18, 1,  {}, "Sword",                 0  },
+      {19, 2,  {}, "Sword",                 0  },
+      {9,  1,  {}, "",                      0  },
+      {10, 1,  {}, "",                      0  },
+      {11, 1,  {}, "",                      0  },
+      {12, 1,  {}, "",                      0  },
+      {13, 1,  {}, "",                      0  },
+      {14, 1,  {}, "",                      0  },
+      {15, 1,  {}, "",                      0  },
+      {16, 1,  {}, "",                      0  },
+      {17, 1,  {}, "",                      0  },
+      {20, 1,  {}, "",                      0  },
+      {21, 1,  {}, "",                      0  },
   };
   for (const PrefixCase& c : cases) {
     generation::ItemLine.clear();
@@ -212,7 +244,11 @@ TEST_F(GenerationTest, PrefixesAndChargesOfEveryTable) {
 
 TEST_F(GenerationTest, ChargesDiceHaveTheirSizes) {
   // The highest result of each die is accepted, the next one is not.
-  const std::vector<std::pair<int, int>> items = {{7, 12}, {7, 13}, {8, 1}};
+  const std::vector<std::pair<int, int>> items = {
+      {7, 12},
+      {7, 13},
+      {8, 1 }
+  };
   const std::vector<int> sizes = {10, 6, 20};
   for (std::size_t i = 0; i < items.size(); ++i) {
     generation::TableNo = static_cast<std::uint8_t>(items[i].first);
@@ -249,7 +285,14 @@ TEST_F(FinishItemTest, ValueColumnFollowsTheTextLength) {
     std::size_t NameLength;
     std::size_t Column;  // where "Gp. Value: " starts
   };
-  const std::vector<Case> cases = {{0, 0, 59}, {0, 17, 59}, {8, 50, 59}, {9, 50, 60}, {30, 50, 81}, {40, 50, 81}};
+  const std::vector<Case> cases = {
+      {0,  0,  59},
+      {0,  17, 59},
+      {8,  50, 59},
+      {9,  50, 60},
+      {30, 50, 81},
+      {40, 50, 81}
+  };
   for (const Case& c : cases) {
     sink.Text.clear();
     generation::ItemLine = std::string(c.PrefixLength, 'p');
@@ -269,15 +312,15 @@ TEST_F(FinishItemTest, ValuesAfterTheModifierAndTheTotals) {
     double Added;  // to TotalValue, hundreds of gold pieces
   };
   const std::vector<Case> cases = {
-      {9.0, 1.0, "    900", 9.0},
-      {9.0, 0.5, "    450", 4.5},
-      {0.4, 1.0, "     40", 0.4},   // rounds to code 0: a base value, not a code
-      {0.005, 1.0, "      1", 0.005},  // half a gold piece rounds up
-      {9.0, 10.0, "   9000", 90.0},
-      {-64.0, 1.0, "  -6400", -64.0},  // below the last code: a value
-      {99999.99, 1.0, "9999999", 99999.99},
-      {100000.0, 1.0, "10000000", 100000.0},  // eight digits push the line out
-      {3e7, 0.01, "30000000", 3e5},
+      {9.0,      1.0,  "    900",  9.0     },
+      {9.0,      0.5,  "    450",  4.5     },
+      {0.4,      1.0,  "     40",  0.4     }, // rounds to code 0: a base value, not a code
+      {0.005,    1.0,  "      1",  0.005   }, // half a gold piece rounds up
+      {9.0,      10.0, "   9000",  90.0    },
+      {-64.0,    1.0,  "  -6400",  -64.0   }, // below the last code: a value
+      {99999.99, 1.0,  "9999999",  99999.99},
+      {100000.0, 1.0,  "10000000", 100000.0}, // eight digits push the line out
+      {3e7,      0.01, "30000000", 3e5     },
   };
   for (const Case& c : cases) {
     sink.Text.clear();
@@ -301,11 +344,11 @@ TEST_F(FinishItemTest, RefinementCodesGoToTheirHandlers) {
     std::string Field;
   };
   const std::vector<Case> cases = {
-      {-0.5, "Odd ThingHuman Control (Gnomes)", "    450"},   // code -1, d20 of 6
-      {-1.0, "Odd ThingHuman Control (Gnomes)", "    450"},
-      {65535.0, "Odd ThingHuman Control (Gnomes)", "    450"},  // low 16 bits: -1
-      {-17.0, "Odd ThingBag of Holding (250 Lb.)", "  12500"},   // d100 of 6
-      {-63.4, "Odd Thing +1", "   4500"},  // code -63: d100 of 6, then 6 again
+      {-0.5,    "Odd ThingHuman Control (Gnomes)",   "    450"}, // code -1, d20 of 6
+      {-1.0,    "Odd ThingHuman Control (Gnomes)",   "    450"},
+      {65535.0, "Odd ThingHuman Control (Gnomes)",   "    450"}, // low 16 bits: -1
+      {-17.0,   "Odd ThingBag of Holding (250 Lb.)", "  12500"}, // d100 of 6
+      {-63.4,   "Odd Thing +1",                      "   4500"}, // code -63: d100 of 6, then 6 again
   };
   common::ValueModifier = 0.5;
   for (const Case& c : cases) {
@@ -342,10 +385,10 @@ TEST_F(FinishItemTest, ChargesTextIsOneAppendCutAtEightyCharacters) {
   const std::string n70(70, 'n');
   const std::string n80(80, 'n');
   const std::vector<Case> cases = {
-      {3, 4, "Wand of Fire  88 Charges"},
-      {1, 68, std::string(68, 'n') + "  88 Charges"},
-      {1, 70, n70 + "  88 Charg"},
-      {1, 80, n80},
+      {3, 4,  "Wand of Fire  88 Charges"},
+      {1, 68, std::string(68,             'n') + "  88 Charges"},
+      {1, 70,   n70 + "  88 Charg"                          },
+      {1, 80,   n80},
   };
   for (const Case& c : cases) {
     sink.Text.clear();

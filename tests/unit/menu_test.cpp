@@ -32,34 +32,34 @@ struct ConvertCase {
 
 TEST(MenuConvertOption, Forms) {
   const std::vector<ConvertCase> cases = {
-      {"14", 14},
-      {" 14", 14},
-      {"   14", 14},
-      {"014", 14},
-      {"+14", 14},
-      {"$E", 14},
-      {"$e", 14},
-      {"$0e", 14},
-      {"-3", -3},
-      {" -3", -3},
-      {"-$E", -14},
-      {"32767", 32767},
-      {"-32768", -32768},
-      {"12 ", std::nullopt},
-      {"1 4", std::nullopt},
-      {"", std::nullopt},
-      {"   ", std::nullopt},
+      {"14",         14          },
+      {" 14",        14          },
+      {"   14",      14          },
+      {"014",        14          },
+      {"+14",        14          },
+      {"$E",         14          },
+      {"$e",         14          },
+      {"$0e",        14          },
+      {"-3",         -3          },
+      {" -3",        -3          },
+      {"-$E",        -14         },
+      {"32767",      32767       },
+      {"-32768",     -32768      },
+      {"12 ",        std::nullopt},
+      {"1 4",        std::nullopt},
+      {"",           std::nullopt},
+      {"   ",        std::nullopt},
       {"5         ", std::nullopt},
-      {"+", std::nullopt},
-      {"$", std::nullopt},
-      {"- 3", std::nullopt},
-      {"14x", std::nullopt},
-      {"1.0", std::nullopt},
-      {"E", std::nullopt},
-      // Beyond 16 bits is no number, so 65539 cannot act as option 3.
-      {"32768", std::nullopt},
-      {"65539", std::nullopt},
-      {"70000", std::nullopt},
+      {"+",          std::nullopt},
+      {"$",          std::nullopt},
+      {"- 3",        std::nullopt},
+      {"14x",        std::nullopt},
+      {"1.0",        std::nullopt},
+      {"E",          std::nullopt},
+ // Beyond 16 bits is no number, so 65539 cannot act as option 3.
+      {"32768",      std::nullopt},
+      {"65539",      std::nullopt},
+      {"70000",      std::nullopt},
       {"2147483648", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -104,9 +104,8 @@ class MainMenu : public testing::Fresh {
   void SetUp() override {
     Fresh::SetUp();
     savedPrinter_ = shell::PrinterPath;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quorvane-menu-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("quorvane-menu-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     printer_ = (dir_ / "Lpt1").string();
@@ -176,7 +175,12 @@ TEST_F(MainMenu, ShowsOneSwitchAtItsLine) {
 
 TEST_F(MainMenu, TheModifierInAFieldOfFour) {
   const std::vector<std::pair<double, const char*>> cases = {
-      {1.0, " 100%)"}, {0.34, "  34%)"}, {10.0, "1000%)"}, {0.01, "   1%)"}, {0.07, "   7%)"}, {2.5, " 250%)"},
+      {1.0,  " 100%)"},
+      {0.34, "  34%)"},
+      {10.0, "1000%)"},
+      {0.01, "   1%)"},
+      {0.07, "   7%)"},
+      {2.5,  " 250%)"},
   };
   for (const auto& [modifier, text] : cases) {
     common::ValueModifier = modifier;
@@ -285,8 +289,8 @@ TEST_F(MainMenu, APrinterThatCannotBeOpenedIsARuntimeError) {
 TEST_F(MainMenu, OnlyTheTextFourteenEnds) {
   // Each of these converts (or fails to) and the menu comes back; the "3" after it
   // shows that the loop went on.
-  for (const char* text : {" 14", "014", "+14", "$E", "$e", "-3", "0", "15", "12 ", "", "   ", "abc", "65539",
-                           "70000", "2147483648", "5         7", "14        x"}) {
+  for (const char* text : {" 14", "014", "+14", "$E", "$e", "-3", "0", "15", "12 ", "", "   ", "abc", "65539", "70000",
+                           "2147483648", "5         7", "14        x"}) {
     common::IncludeFlags.fill(true);
     keys.Type(text);
     keys.Type("3");
@@ -311,7 +315,7 @@ TEST_F(MainMenu, FourteenEndsWithStatus0AndKeepsTheScreen) {
 }
 
 TEST_F(MainMenu, OnlyTheFirstTenCharactersCount) {
-  keys.Type("14        ");  // ten characters, not "14"
+  keys.Type("14        ");    // ten characters, not "14"
   keys.Type("3         77");  // cut to "3" and nine blanks: no number
   keys.Type("7");
   RunLoop();

@@ -38,33 +38,33 @@ struct WholeCase {
 
 TEST(NumbersParseWhole, AcceptedAndRejectedForms) {
   const std::vector<WholeCase> cases = {
-      {"0", 0},
-      {"42", 42},
-      {"+42", 42},
-      {"-42", -42},
-      {"007", 7},
-      {"$FF", 255},
-      {"$ff", 255},
-      {"$aB", 171},
-      {"-$10", -16},
-      {"$7FFFFFFF", 2147483647},
-      {"2147483647", 2147483647},
-      {"-2147483648", INT32_MIN},
-      {"2147483648", std::nullopt},
-      {"-2147483649", std::nullopt},
+      {"0",                    0           },
+      {"42",                   42          },
+      {"+42",                  42          },
+      {"-42",                  -42         },
+      {"007",                  7           },
+      {"$FF",                  255         },
+      {"$ff",                  255         },
+      {"$aB",                  171         },
+      {"-$10",                 -16         },
+      {"$7FFFFFFF",            2147483647  },
+      {"2147483647",           2147483647  },
+      {"-2147483648",          INT32_MIN   },
+      {"2147483648",           std::nullopt},
+      {"-2147483649",          std::nullopt},
       {"99999999999999999999", std::nullopt},
-      {"", std::nullopt},
-      {"+", std::nullopt},
-      {"-", std::nullopt},
-      {"$", std::nullopt},
-      {"+-5", std::nullopt},
-      {"1,000", std::nullopt},
-      {"12abc", std::nullopt},
-      {"1.0", std::nullopt},
-      {"1e3", std::nullopt},
-      {"$G", std::nullopt},
-      {"FF", std::nullopt},
-      {"$-5", std::nullopt},
+      {"",                     std::nullopt},
+      {"+",                    std::nullopt},
+      {"-",                    std::nullopt},
+      {"$",                    std::nullopt},
+      {"+-5",                  std::nullopt},
+      {"1,000",                std::nullopt},
+      {"12abc",                std::nullopt},
+      {"1.0",                  std::nullopt},
+      {"1e3",                  std::nullopt},
+      {"$G",                   std::nullopt},
+      {"FF",                   std::nullopt},
+      {"$-5",                  std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(common::ParseWholeNumber(c.token), c.expected) << "token \"" << c.token << "\"";
@@ -78,35 +78,35 @@ struct RealCase {
 
 TEST(NumbersParseReal, AcceptedAndRejectedForms) {
   std::vector<RealCase> cases = {
-      {"4.0", 4.0},
-      {"-1", -1.0},
-      {"+2.5", 2.5},
-      {"0", 0.0},
-      {".5", 0.5},
-      {"5.", 5.0},
-      {"-.25", -0.25},
-      {"1.5e2", 150.0},
-      {"1.5E2", 150.0},
-      {"25e-1", 2.5},
-      {"1e+3", 1000.0},
-      {"1e63", 1e63},
-      {"1e-63", 1e-63},
-      {"1e063", 1e63},
-      {"1e64", std::nullopt},
+      {"4.0",   4.0         },
+      {"-1",    -1.0        },
+      {"+2.5",  2.5         },
+      {"0",     0.0         },
+      {".5",    0.5         },
+      {"5.",    5.0         },
+      {"-.25",  -0.25       },
+      {"1.5e2", 150.0       },
+      {"1.5E2", 150.0       },
+      {"25e-1", 2.5         },
+      {"1e+3",  1000.0      },
+      {"1e63",  1e63        },
+      {"1e-63", 1e-63       },
+      {"1e063", 1e63        },
+      {"1e64",  std::nullopt},
       {"1e-64", std::nullopt},
-      {"1e", std::nullopt},
-      {"1e+", std::nullopt},
+      {"1e",    std::nullopt},
+      {"1e+",   std::nullopt},
       {"1e1.5", std::nullopt},
-      {"e5", std::nullopt},
-      {".", std::nullopt},
-      {"-.", std::nullopt},
-      {"", std::nullopt},
-      {"+", std::nullopt},
+      {"e5",    std::nullopt},
+      {".",     std::nullopt},
+      {"-.",    std::nullopt},
+      {"",      std::nullopt},
+      {"+",     std::nullopt},
       {"1,000", std::nullopt},
       {"12abc", std::nullopt},
       {"1.2.3", std::nullopt},
-      {"$10", std::nullopt},
-      {"--1", std::nullopt},
+      {"$10",   std::nullopt},
+      {"--1",   std::nullopt},
   };
   // Right in form but beyond a double's range: tiny values are 0, huge ones infinite,
   // never error 106.
@@ -141,13 +141,17 @@ TEST(NumbersRead, RealsSkipLikeWholeNumbers) {
 }
 
 TEST(NumbersRead, CtrlZEndsTheInput) {
-  tables::FileChars source("t.dat", "5\r\n\x1a" "9\r\n8\r\n");
+  tables::FileChars source("t.dat",
+                           "5\r\n\x1a"
+                           "9\r\n8\r\n");
   EXPECT_EQ(common::ReadWholeNumber(source), 5);
   EXPECT_EQ(common::ReadWholeNumber(source), 0);
   EXPECT_EQ(common::ReadWholeNumber(source), 0);
 
   // Directly after the digits it ends the token and the input.
-  tables::FileChars glued("t.dat", "12\x1a" "34\r\n");
+  tables::FileChars glued("t.dat",
+                          "12\x1a"
+                          "34\r\n");
   EXPECT_EQ(common::ReadWholeNumber(glued), 12);
   EXPECT_EQ(common::ReadWholeNumber(glued), 0);
 }
@@ -168,12 +172,12 @@ struct BadTokenCase {
 
 TEST(NumbersRead, ABadTokenIsError106AtItsLine) {
   const std::vector<BadTokenCase> cases = {
-      {"12abc\r\n", false, "Runtime error 106 at t.dat:1."},
-      {"\r\n\r\n  1,000\r\n", false, "Runtime error 106 at t.dat:3."},
-      {"\r\n\r\n\r\nFirst item\r\n", true, "Runtime error 106 at t.dat:4."},
-      {"\n\n\n.\r\n", true, "Runtime error 106 at t.dat:1."},  // line feeds alone do not count lines
-      {"\r\n1e64\r\n", true, "Runtime error 106 at t.dat:2."},
-      {"\r\n4.0\r\n", false, "Runtime error 106 at t.dat:2."},
+      {"12abc\r\n",                  false, "Runtime error 106 at t.dat:1."},
+      {"\r\n\r\n  1,000\r\n",        false, "Runtime error 106 at t.dat:3."},
+      {"\r\n\r\n\r\nFirst item\r\n", true,  "Runtime error 106 at t.dat:4."},
+      {"\n\n\n.\r\n",                true,  "Runtime error 106 at t.dat:1."}, // line feeds alone do not count lines
+      {"\r\n1e64\r\n",               true,  "Runtime error 106 at t.dat:2."},
+      {"\r\n4.0\r\n",                false, "Runtime error 106 at t.dat:2."},
   };
   for (const auto& c : cases) {
     tables::FileChars source("t.dat", c.text);
@@ -223,19 +227,19 @@ struct RoundedCase {
 
 TEST(NumbersWriting, FormatRoundedTakesHalvesAwayFromZero) {
   const std::vector<RoundedCase> cases = {
-      {2.5, 0, "3"},
-      {-2.5, 0, "-3"},
-      {0.5, 0, "1"},
-      {-0.5, 0, "-1"},
-      {1.4999, 0, "1"},
-      {-0.4, 0, "0"},
-      {-0.4, 3, "  0"},
-      {0.0, 0, "0"},
-      {400.0, 7, "    400"},
-      {100.0, 4, " 100"},
-      {1000.0, 4, "1000"},
-      {12345.0, 3, "12345"},
-      {-12.5, 5, "  -13"},
+      {2.5,          0, "3"         },
+      {-2.5,         0, "-3"        },
+      {0.5,          0, "1"         },
+      {-0.5,         0, "-1"        },
+      {1.4999,       0, "1"         },
+      {-0.4,         0, "0"         },
+      {-0.4,         3, "  0"       },
+      {0.0,          0, "0"         },
+      {400.0,        7, "    400"   },
+      {100.0,        4, " 100"      },
+      {1000.0,       4, "1000"      },
+      {12345.0,      3, "12345"     },
+      {-12.5,        5, "  -13"     },
       {2147483647.0, 0, "2147483647"},
   };
   for (const auto& c : cases) {

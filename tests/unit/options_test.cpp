@@ -40,9 +40,11 @@ TEST(CommandLineParse, Defaults) {
 }
 
 TEST(CommandLineParse, SeparateAndAttachedValues) {
-  for (const Args& args : {Args{"--seed", "42", "--data", "my.dat", "--printer", "/tmp/p", "--count", "7"},
-                           Args{"--seed=42", "--data=my.dat", "--printer=/tmp/p", "--count=7"},
-                           Args{"--count", "7", "--printer=/tmp/p", "--seed", "42", "--data=my.dat"}}) {
+  for (const Args& args : {
+           Args{"--seed",  "42", "--data",           "my.dat", "--printer",            "/tmp/p",                     "--count", "7"},
+           Args{"--seed=42",      "--data=my.dat",          "--printer=/tmp/p",                  "--count=7"     },
+           Args{"--count", "7",  "--printer=/tmp/p", "--seed", "42", "--data=my.dat"}
+  }) {
     const CommandLine line = ParseCommandLine(args);
     EXPECT_EQ(line.Seed, 42u);
     EXPECT_EQ(line.DataFile, "my.dat");
@@ -75,7 +77,14 @@ TEST(CommandLineParse, SeedRange) {
 
 TEST(CommandLineParse, ModifierRoundsToAWholePercentage) {
   const std::vector<std::pair<const char*, int>> good = {
-      {"100", 100}, {"0.5", 1}, {"1", 1}, {"1000.4", 1000}, {"1000", 1000}, {"99.5", 100}, {"34.4", 34}, {"5e2", 500},
+      {"100",    100 },
+      {"0.5",    1   },
+      {"1",      1   },
+      {"1000.4", 1000},
+      {"1000",   1000},
+      {"99.5",   100 },
+      {"34.4",   34  },
+      {"5e2",    500 },
   };
   for (const auto& [text, percent] : good) {
     EXPECT_EQ(ParseCommandLine({"--modifier", text}).ModifierPercent, percent) << text;
@@ -92,17 +101,17 @@ struct CategoryCase {
 
 TEST(CommandLineParse, CategoriesByNameAndNumber) {
   const std::vector<CategoryCase> cases = {
-      {{"--only", "potions"}, Flags({1})},
-      {{"--only", "potions,swords"}, Flags({1, 7})},
-      {{"--only=2,8"}, Flags({2, 8})},
-      {{"--only", "rods,misc-magic,6"}, Flags({4, 5, 6})},
-      {{"--only", "rings,3"}, Flags({3})},
-      {{"--exclude", "rings"}, Flags({1, 2, 4, 5, 6, 7, 8})},
-      {{"--exclude", "armor,misc-weapons,1"}, Flags({2, 3, 4, 5, 7})},
-      {{"--only", "scrolls,rings", "--exclude", "3"}, Flags({2})},
-      {{"--exclude", "3", "--only", "scrolls,rings"}, Flags({2})},
-      // The menu allows every category off, so the interactive program does too.
-      {{"--exclude", "1,2,3,4,5,6,7,8"}, Flags({})},
+      {{"--only", "potions"},                         Flags({1})                  },
+      {{"--only", "potions,swords"},                  Flags({1, 7})               },
+      {{"--only=2,8"},                                Flags({2, 8})               },
+      {{"--only", "rods,misc-magic,6"},               Flags({4, 5, 6})            },
+      {{"--only", "rings,3"},                         Flags({3})                  },
+      {{"--exclude", "rings"},                        Flags({1, 2, 4, 5, 6, 7, 8})},
+      {{"--exclude", "armor,misc-weapons,1"},         Flags({2, 3, 4, 5, 7})      },
+      {{"--only", "scrolls,rings", "--exclude", "3"}, Flags({2})                  },
+      {{"--exclude", "3", "--only", "scrolls,rings"}, Flags({2})                  },
+ // The menu allows every category off, so the interactive program does too.
+      {{"--exclude", "1,2,3,4,5,6,7,8"},              Flags({})                   },
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseCommandLine(c.args).IncludeFlags, c.flags) << ::testing::PrintToString(c.args);
@@ -116,30 +125,30 @@ struct UsageCase {
 
 TEST(CommandLineParse, UsageErrorsSayWhatIsWrong) {
   const std::vector<UsageCase> cases = {
-      {{"--bogus"}, "--bogus"},
-      {{"-x"}, "-x"},
-      {{"stray"}, "stray"},
-      {{"--seed"}, "--seed"},
-      {{"--data"}, "--data"},
-      {{"--data="}, "--data"},
-      {{"--printer="}, "--printer"},
-      {{"--seed", "abc"}, "--seed"},
-      {{"--count", "abc"}, "--count"},
-      {{"--count", "12abc"}, "--count"},
-      {{"--count", "1.5"}, "--count"},
-      {{"--value", "lots"}, "--value"},
-      {{"--modifier", "x"}, "--modifier"},
-      {{"--only", "wands"}, "wands"},
-      {{"--only", "9"}, "9"},
-      {{"--exclude", "potions,"}, "--exclude"},
-      {{"--only", ""}, "--only"},
-      {{"--count", "3", "--value", "500"}, "--value"},
-      {{"--value=500", "--count=3"}, "--count"},
-      {{"--count", "3", "--exclude", "1,2,3,4,5,6,7,8"}, "categor"},
-      {{"--value", "500", "--only", "rings", "--exclude", "rings"}, "categor"},
-      {{"--format", "xml", "--count", "1"}, "xml"},
-      {{"--no-values=yes"}, "--no-values"},
-      {{"--check=1"}, "--check"},
+      {{"--bogus"},                                                 "--bogus"    },
+      {{"-x"},                                                      "-x"         },
+      {{"stray"},                                                   "stray"      },
+      {{"--seed"},                                                  "--seed"     },
+      {{"--data"},                                                  "--data"     },
+      {{"--data="},                                                 "--data"     },
+      {{"--printer="},                                              "--printer"  },
+      {{"--seed", "abc"},                                           "--seed"     },
+      {{"--count", "abc"},                                          "--count"    },
+      {{"--count", "12abc"},                                        "--count"    },
+      {{"--count", "1.5"},                                          "--count"    },
+      {{"--value", "lots"},                                         "--value"    },
+      {{"--modifier", "x"},                                         "--modifier" },
+      {{"--only", "wands"},                                         "wands"      },
+      {{"--only", "9"},                                             "9"          },
+      {{"--exclude", "potions,"},                                   "--exclude"  },
+      {{"--only", ""},                                              "--only"     },
+      {{"--count", "3", "--value", "500"},                          "--value"    },
+      {{"--value=500", "--count=3"},                                "--count"    },
+      {{"--count", "3", "--exclude", "1,2,3,4,5,6,7,8"},            "categor"    },
+      {{"--value", "500", "--only", "rings", "--exclude", "rings"}, "categor"    },
+      {{"--format", "xml", "--count", "1"},                         "xml"        },
+      {{"--no-values=yes"},                                         "--no-values"},
+      {{"--check=1"},                                               "--check"    },
   };
   for (const auto& c : cases) {
     try {

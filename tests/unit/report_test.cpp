@@ -58,10 +58,18 @@ TEST_F(ReportTest, RunFinishedNeedsTheCountAndATotalAboveTheTarget) {
     bool Finished;
   };
   const std::vector<Case> cases = {
-      {0, 0, 0, 0, false},        {1, 0, 0, 0, false},         {1, 0, 0.01, 0, true},
-      {0, -5, 0.01, 0, true},     {2, 3, 5, 0, false},         {3, 3, 5, 0, true},
-      {3, 3, 0, 0, false},        {0, 0, 10, 1000, false},     {0, 0, 10.01, 1000, true},
-      {0, 0, 0, -1, true},        {40000, 40000, 1, 0, true},  {39999, 40000, 1, 0, false},
+      {0,     0,     0,     0,    false},
+      {1,     0,     0,     0,    false},
+      {1,     0,     0.01,  0,    true },
+      {0,     -5,    0.01,  0,    true },
+      {2,     3,     5,     0,    false},
+      {3,     3,     5,     0,    true },
+      {3,     3,     0,     0,    false},
+      {0,     0,     10,    1000, false},
+      {0,     0,     10.01, 1000, true },
+      {0,     0,     0,     -1,   true },
+      {40000, 40000, 1,     0,    true },
+      {39999, 40000, 1,     0,    false},
   };
   for (const Case& c : cases) {
     common::ItemCount = c.ItemCount;
@@ -90,16 +98,16 @@ TEST_F(PrinterReportTest, StopRuleDecidesHowManyItemsAreWritten) {
     std::vector<int> RowRolls;  // exactly the items the run must make
   };
   const std::vector<Case> cases = {
-      {"count 3", 3, 0, {Thing, Thing, Thing}},
-      {"count 0", 0, 0, {Thing}},
-      {"count 0, worthless first", 0, 0, {Dud, Dud, Thing}},
-      {"negative count", -5, 0, {Thing}},
-      {"count 2, worthless items", 2, 0, {Dud, Dud, Dud, Thing}},
-      {"target 0", 0, 0, {Dud, Thing}},
-      {"target reached exactly", 0, 100, {Thing, Thing}},
-      {"target passed", 0, 150, {Thing, Thing}},
-      {"fraction of a gold piece", 0, 199.99, {Thing, Thing}},
-      {"negative target", 0, -1, {}},
+      {"count 3",                  3,  0,      {Thing, Thing, Thing} },
+      {"count 0",                  0,  0,      {Thing}               },
+      {"count 0, worthless first", 0,  0,      {Dud, Dud, Thing}     },
+      {"negative count",           -5, 0,      {Thing}               },
+      {"count 2, worthless items", 2,  0,      {Dud, Dud, Dud, Thing}},
+      {"target 0",                 0,  0,      {Dud, Thing}          },
+      {"target reached exactly",   0,  100,    {Thing, Thing}        },
+      {"target passed",            0,  150,    {Thing, Thing}        },
+      {"fraction of a gold piece", 0,  199.99, {Thing, Thing}        },
+      {"negative target",          0,  -1,     {}                    },
   };
   for (const Case& c : cases) {
     sink.Text.clear();
@@ -233,12 +241,12 @@ TEST_F(ConsoleReportTest, CountRunsPauseAfterFullPagesOnly) {
     std::vector<int> Pauses;  // item counts at the key presses, the last two ending the run
   };
   const std::vector<Case> cases = {
-      {1, {1, 1}},
-      {11, {11, 11}},
-      {12, {11, 12, 12}},
-      {24, {11, 24, 24}},
-      {25, {11, 24, 25, 25}},
-      {37, {11, 24, 37, 37}},
+      {1,  {1, 1}              },
+      {11, {11, 11}            },
+      {12, {11, 12, 12}        },
+      {24, {11, 24, 24}        },
+      {25, {11, 24, 25, 25}    },
+      {37, {11, 24, 37, 37}    },
       {38, {11, 24, 37, 38, 38}},
   };
   for (const Case& c : cases) {
@@ -289,11 +297,11 @@ TEST_F(ConsoleReportTest, ValueRunsPauseWhileTheTotalIsAtMostTheTarget) {
     std::vector<int> Pauses;
   };
   const std::vector<Case> cases = {
-      {1050, 11, {11, 11}},
-      {1100, 12, {11, 12, 12}},
-      {1099.99, 11, {11, 11}},
-      {2399.99, 24, {11, 24, 24}},
-      {2400, 25, {11, 24, 25, 25}},
+      {1050,    11, {11, 11}        },
+      {1100,    12, {11, 12, 12}    },
+      {1099.99, 11, {11, 11}        },
+      {2399.99, 24, {11, 24, 24}    },
+      {2400,    25, {11, 24, 25, 25}},
   };
   for (const Case& c : cases) {
     common::ItemCount = 0;

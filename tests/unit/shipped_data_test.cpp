@@ -79,10 +79,10 @@ TEST_F(ShippedDataTest, RowRollCodesCanGiveEveryOutcome) {
     std::vector<int> LineStarts;
   };
   const std::vector<Case> cases = {
-      {-7, {1, 11, 17, 20, 25, 28, 33, 36, 40, 43, 47, 50, 53, 55, 58, 60}},
-      {-37, {1, 9, 13}},
-      {-57, {1, 28, 32, 35}},
-      {-59, {1, 52, 55, 57}},
+      {-7,  {1, 11, 17, 20, 25, 28, 33, 36, 40, 43, 47, 50, 53, 55, 58, 60}},
+      {-37, {1, 9, 13}                                                     },
+      {-57, {1, 28, 32, 35}                                                },
+      {-59, {1, 52, 55, 57}                                                },
   };
   for (const Case& c : cases) {
     int rows = 0;

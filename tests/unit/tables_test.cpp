@@ -157,24 +157,24 @@ std::string Rows(int count, int threshold) {
 TEST_F(ItemTablesLoad, BadFilesEndWithError106AtTheLine) {
   const std::string last = Lines({"101", "Last", "1"});
   const std::vector<BadFileCase> cases = {
-      {"letters after a threshold", FileWith(Lines({"3x", "A", "1"}) + last), "Runtime error 106 at q.dat:1."},
-      {"a name on a value line", FileWith(Lines({"31", "A", "Sword of things"}) + last),
-       "Runtime error 106 at q.dat:3."},
-      {"a bad value after blank lines", FileWith(Lines({"31", "A", "", "", "4.0x"}) + last),
-       "Runtime error 106 at q.dat:5."},
+      {"letters after a threshold",        FileWith(Lines({"3x", "A", "1"}) + last),                     "Runtime error 106 at q.dat:1."},
+      {"a name on a value line",           FileWith(Lines({"31", "A", "Sword of things"}) + last),
+       "Runtime error 106 at q.dat:3."                                                                                                  },
+      {"a bad value after blank lines",    FileWith(Lines({"31", "A", "", "", "4.0x"}) + last),
+       "Runtime error 106 at q.dat:5."                                                                                                  },
       {"a bad threshold in a later table", OneRowTable() + Lines({"", "1.5", "A", "1"}) + FileWith(last, 20),
        "Runtime error 106 at q.dat:5."},
-      {"threshold above 16 bits", FileWith(Lines({"40000", "A", "1"}) + last), "Runtime error 106 at q.dat:1."},
-      {"threshold below 16 bits", FileWith(Lines({"\t-40000", "A", "1"}) + last), "Runtime error 106 at q.dat:1."},
-      {"threshold of 32 bits", FileWith(Lines({"65637", "A", "1"}) + last), "Runtime error 106 at q.dat:1."},
-      {"value 32767.5", FileWith(Lines({"31", "A", "32767.5"}) + last), "Runtime error 106 at q.dat:3."},
-      {"value -32768.5", FileWith(Lines({"31", "A", "", "-32768.5"}) + last), "Runtime error 106 at q.dat:4."},
-      {"value 1e63", FileWith(Lines({"31", "A", "1e63"}) + last), "Runtime error 106 at q.dat:3."},
-      // 51 rows never close the table; the reader stands after row 50.
-      {"a table of 51 rows", FileWith(Rows(51, 50) + last), "Runtime error 106 at q.dat:151."},
-      {"a file of five tables", FileWith(last, 5), "Runtime error 106 at q.dat:16."},
-      {"a file ended by Ctrl-Z", FileWith(last, 3) + "\x1a" + FileWith(last, 18), "Runtime error 106 at q.dat:10."},
-      {"an empty file", "", "Runtime error 106 at q.dat:1."},
+      {"threshold above 16 bits",                                  FileWith(Lines({"40000", "A", "1"}) + last),                                                                      "Runtime error 106 at q.dat:1."                        },
+      {"threshold below 16 bits",                                  FileWith(Lines({"\t-40000", "A", "1"}) + last),                                                                      "Runtime error 106 at q.dat:1."},
+      {"threshold of 32 bits",                                  FileWith(Lines({"65637", "A", "1"}) + last),                                                                         "Runtime error 106 at q.dat:1."                              },
+      {"value 32767.5",                                  FileWith(Lines({"31", "A", "32767.5"}) + last),                                                                                "Runtime error 106 at q.dat:3." },
+      {"value -32768.5",                                  FileWith(Lines({"31", "A", "", "-32768.5"}) + last),                                                                               "Runtime error 106 at q.dat:4."                        },
+      {"value 1e63",                                  FileWith(Lines({"31", "A", "1e63"}) + last),                                                                                   "Runtime error 106 at q.dat:3."             },
+ // 51 rows never close the table; the reader stands after row 50.
+      {"a table of 51 rows",                                  FileWith(Rows(51,                                                                           50) + last),                                            "Runtime error 106 at q.dat:151."},
+      {"a file of five tables", FileWith(last,                                                             5),                           "Runtime error 106 at q.dat:16."},
+      {"a file ended by Ctrl-Z",                                FileWith(last,3) + "\x1a" + FileWith(last,     18), "Runtime error 106 at q.dat:10."},
+      {"an empty file","",                        "Runtime error 106 at q.dat:1."                                               },
   };
   for (const auto& c : cases) {
     const auto end = LoadError(c.contents);

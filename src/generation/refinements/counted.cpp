@@ -13,7 +13,7 @@ namespace {
 // By the row roll; LastRoll keeps it.
 constexpr RowRollCount QuiverArrows[] = {
     {8,   " +1, ", Between(2, 24), 1.2},
-    {12,  " +2, ", Between(2, 16), 3},
+    {12,  " +2, ", Between(2, 16), 3  },
     {100, " +3, ", Between(2, 12), 4.5},
 };
 
@@ -21,12 +21,12 @@ constexpr Counted BoltsPlusTwoRule{"Bolt +2, ", Between(2, 20), "", 3};
 
 // The bonus roll comes first, then the doses, which alone set the value.
 constexpr Outcome DoseBonuses[] = {
-    {2,  "(+1, ",  0},
-    {5,  "(+2, ",  0},
-    {11, "(+3, ",  0},
-    {16, "(+4, ",  0},
-    {19, "(+5, ",  0},
-    {20, "(+6, ",  0},
+    {2,  "(+1, ", 0},
+    {5,  "(+2, ", 0},
+    {11, "(+3, ", 0},
+    {16, "(+4, ", 0},
+    {19, "(+5, ", 0},
+    {20, "(+6, ", 0},
 };
 static_assert(CoversRolls(std::span<const Outcome>(DoseBonuses), 1, 20));
 constexpr Counted DosesRule{"", Between(3, 5), " Doses)", 10};
@@ -40,20 +40,20 @@ void RunBonusWithDoses() {
 double MeanOfBonusWithDoses(int, int) { return MeanOfCounted(DosesRule); }
 
 constexpr Outcome Traps[] = {
-    {50,  " (Mechanical)",  100},
-    {80,  " (Magical)",     100},
-    {100, " (Any Trap)",    100},
+    {50,  " (Mechanical)", 100},
+    {80,  " (Magical)",    100},
+    {100, " (Any Trap)",   100},
 };
 constexpr Pick TrapRule{"", Percent, Traps};
 
 constexpr Outcome Powers[] = {
-    {10,  " (Free Action)",      30},
-    {20,  " (Feather Falling)",  30},
-    {35,  " (Invisibility)",     30},
-    {50,  " (Jumping)",          30},
-    {60,  " (Swimming)",         30},
-    {80,  " (Warmth)",           30},
-    {100, " (Water Walking)",    30},
+    {10,  " (Free Action)",     30},
+    {20,  " (Feather Falling)", 30},
+    {35,  " (Invisibility)",    30},
+    {50,  " (Jumping)",         30},
+    {60,  " (Swimming)",        30},
+    {80,  " (Warmth)",          30},
+    {100, " (Water Walking)",   30},
 };
 constexpr Pick PowerRule{"", Percent, Powers};
 
@@ -72,18 +72,18 @@ double MeanOfHalvedCharges(int, int) { return 125; }
 double MeanOfNoCharges(int, int) { return 50; }
 
 constexpr Outcome Types[] = {
-    {50,  " Type 1",  100},
-    {100, " Type 2",  150},
+    {50,  " Type 1", 100},
+    {100, " Type 2", 150},
 };
 constexpr Pick TypeRule{"", Percent, Types};
 
 // Level n at n x 10.
 constexpr Outcome CallingLevels[] = {
-    {30,  " 5th Level",  50},
-    {55,  " 6th Level",  60},
-    {75,  " 7th Level",  70},
-    {90,  " 8th Level",  80},
-    {100, " 9th Level",  90},
+    {30,  " 5th Level", 50},
+    {55,  " 6th Level", 60},
+    {75,  " 7th Level", 70},
+    {90,  " 8th Level", 80},
+    {100, " 9th Level", 90},
 };
 constexpr Pick CallingRule{"", Percent, CallingLevels};
 
@@ -93,12 +93,12 @@ constexpr Counted IllusionRule{"Dust of Illusion, ", Between(11, 20), " Pinches"
 constexpr Counted TracelessnessRule{"Dust of Tracelessness, ", Between(13, 24), " Pinches", 2};
 
 constexpr Outcome GolemMaterials[] = {
-    {30,  " Flesh",              32},
-    {55,  " Clay",               35},
-    {75,  " Stone",              40},
-    {85,  " Iron",               50},
-    {95,  " Flesh, Clay, Wood",  60},
-    {100, " Any",                125},
+    {30,  " Flesh",             32 },
+    {55,  " Clay",              35 },
+    {75,  " Stone",             40 },
+    {85,  " Iron",              50 },
+    {95,  " Flesh, Clay, Wood", 60 },
+    {100, " Any",               125},
 };
 constexpr Pick GolemRule{"", Percent, GolemMaterials};
 

@@ -12,23 +12,23 @@ constexpr Counted GlueRule{"Soverign Glue, ", Between(1, 10), " oz.", 7.5};
 
 // Uses n at n x 10.
 constexpr Outcome Uses[] = {
-    {3,  " 2 Times/Day (M)",  20},
-    {6,  " 3 Times/Day (M)",  30},
-    {10, " 4 Times/Day (M)",  40},
-    {14, " 5 Times/Day (M)",  50},
-    {19, " 6 Times/Day (M)",  60},
-    {20, " 7 Times/Day (M)",  70},
+    {3,  " 2 Times/Day (M)", 20},
+    {6,  " 3 Times/Day (M)", 30},
+    {10, " 4 Times/Day (M)", 40},
+    {14, " 5 Times/Day (M)", 50},
+    {19, " 6 Times/Day (M)", 60},
+    {20, " 7 Times/Day (M)", 70},
 };
 constexpr Pick UsesRule{"", D20, Uses};
 
 constexpr Counted ArrowsPlusFourRule{"Arrow +4, ", Between(2, 8).Kept(), "", 8};
 
 constexpr Outcome FlatBonusesToFive[] = {
-    {5,  " +1",  450},
-    {10, " +2",  450},
-    {15, " +3",  450},
-    {19, " +4",  450},
-    {20, " +5",  450},
+    {5,  " +1", 450},
+    {10, " +2", 450},
+    {15, " +3", 450},
+    {19, " +4", 450},
+    {20, " +5", 450},
 };
 constexpr Pick FlatBonusToFiveRule{"", D20, FlatBonusesToFive};
 
@@ -37,51 +37,51 @@ constexpr Counted BoltsPlusThreeRule{"Bolt +3, ", Between(3, 11).Kept(), "", 4.5
 
 // By the row roll; LastRoll then holds the count.
 constexpr RowRollCount Bullets[] = {
-    {27,  " +1, ",         Between(5, 19).Kept(), 1.2},
-    {31,  " +2, ",         Between(3, 11).Kept(), 3},
-    {34,  " +3, ",         Between(2, 8).Kept(),  4.5},
-    {100, " of Impact, ",  Between(1, 4).Kept(),  7.5},
+    {27,  " +1, ",        Between(5, 19).Kept(), 1.2},
+    {31,  " +2, ",        Between(3, 11).Kept(), 3  },
+    {34,  " +3, ",        Between(2, 8).Kept(),  4.5},
+    {100, " of Impact, ", Between(1, 4).Kept(),  7.5},
 };
 
 constexpr Outcome SmallFlatBonuses[] = {
-    {35,  " +1",  25},
-    {65,  " +2",  25},
-    {90,  " +3",  25},
-    {100, " +4",  25},
+    {35,  " +1", 25},
+    {65,  " +2", 25},
+    {90,  " +3", 25},
+    {100, " +4", 25},
 };
 constexpr Pick SmallFlatBonusRule{"", Percent, SmallFlatBonuses};
 
 constexpr RowRollCount Javelins[] = {
-    {51,  " +1, ",         Between(3, 12).Kept(), 5},
-    {54,  " +2, ",         Between(2, 8).Kept(),  12.5},
-    {56,  " +3, ",         Between(1, 4).Kept(),  30},
-    {100, " of Homing, ",  Between(1, 2).Kept(),  45},
+    {51,  " +1, ",        Between(3, 12).Kept(), 5   },
+    {54,  " +2, ",        Between(2, 8).Kept(),  12.5},
+    {56,  " +3, ",        Between(1, 4).Kept(),  30  },
+    {100, " of Homing, ", Between(1, 2).Kept(),  45  },
 };
 
 constexpr Outcome BladeSizes[] = {
-    {20,  " Knife-Sized, +1",     15},
-    {35,  " Knife-Sized, +2",     30},
-    {50,  " Dagger-Sized, +1",    20},
-    {70,  " Dagger-Sized, +2",    40},
-    {90,  " Scimitar-Sized, +2",  60},
-    {100, " Scimitar-Sized, +3",  90},
+    {20,  " Knife-Sized, +1",    15},
+    {35,  " Knife-Sized, +2",    30},
+    {50,  " Dagger-Sized, +1",   20},
+    {70,  " Dagger-Sized, +2",   40},
+    {90,  " Scimitar-Sized, +2", 60},
+    {100, " Scimitar-Sized, +3", 90},
 };
 constexpr Pick BladeRule{"", Percent, BladeSizes};
 
 constexpr Outcome BonusesToFour[] = {
-    {40,  " +1",  10},
-    {70,  " +2",  20},
-    {90,  " +3",  30},
-    {100, " +4",  40},
+    {40,  " +1", 10},
+    {70,  " +2", 20},
+    {90,  " +3", 30},
+    {100, " +4", 40},
 };
 constexpr Pick BonusToFourRule{"", Percent, BonusesToFour};
 
 constexpr Outcome BonusesToFive[] = {
-    {25,  " +1",  15},
-    {45,  " +2",  30},
-    {65,  " +3",  45},
-    {85,  " +4",  60},
-    {100, " +5",  75},
+    {25,  " +1", 15},
+    {45,  " +2", 30},
+    {65,  " +3", 45},
+    {85,  " +4", 60},
+    {100, " +5", 75},
 };
 constexpr Pick BonusToFiveRule{"", Percent, BonusesToFive};
 
@@ -89,10 +89,10 @@ constexpr Pick BonusToFiveRule{"", Percent, BonusesToFive};
 constexpr int PlusTwoLowest = 27;
 constexpr Outcome PlusTwo{100, " +2", 120};
 constexpr Outcome OtherBonuses[] = {
-    {50,  " +1",  90},
-    {75,  " +3",  150},
-    {90,  " +4",  180},
-    {100, " +5",  210},
+    {50,  " +1", 90 },
+    {75,  " +3", 150},
+    {90,  " +4", 180},
+    {100, " +5", 210},
 };
 constexpr Pick OtherBonusRule{"", Percent, OtherBonuses};
 static_assert(CoversRolls(std::span<const Outcome>(OtherBonuses), 1, 100));

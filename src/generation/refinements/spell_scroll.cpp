@@ -34,22 +34,22 @@ struct ScrollLine {
 };
 
 constexpr ScrollLine ScrollLines[] = {
-    {10,  1, ArcaneOnly(Between(1, 4))},
-    {16,  1, ArcaneOnly(Between(1, 6))},
-    {19,  1, Variant1},
-    {24,  2, ArcaneOnly(Between(1, 4))},
-    {27,  2, Variant2},
-    {32,  3, ArcaneOnly(Between(1, 4))},
-    {35,  3, Variant1},
-    {39,  4, ArcaneOnly(Between(1, 6))},
-    {42,  4, Variant2},
-    {46,  5, ArcaneOnly(Between(1, 6))},
-    {49,  5, Variant2},
-    {52,  6, ArcaneOnly(Between(1, 6))},
-    {54,  6, Variant3},
-    {57,  7, ArcaneOnly(Between(1, 8))},
-    {59,  7, ArcaneOnly(Between(2, 9))},
-    {100, 7, Variant4},  // every row roll of 60 and more
+    {10,                    1,                    ArcaneOnly(Between(1,                    4))},
+    {16,                     1,                                        ArcaneOnly(Between(1,                                                          6))},
+    {19,                  1,                                      Variant1                  },
+    {24,             2,ArcaneOnly(Between(1,                4))},
+    {27, 2,                       Variant2                                              },
+    {32,                    3,          ArcaneOnly(Between(1,   4))},
+    {35, 3,Variant1                         },
+    {39,                    4,                                       ArcaneOnly(Between(1,                                                                               6))},
+    {42,                    4,                    Variant2},
+    {46,                     5,                                        ArcaneOnly(Between(1,                                                           6))},
+    {49,                     5,                                        Variant2                                                         },
+    {52,                  6,                                      ArcaneOnly(Between(1,                  6))},
+    {54,             6,Variant3},
+    {57, 7,ArcaneOnly(Between(1,   8))},
+    {59,        7,                           ArcaneOnly(Between(2,                                                                                            9))},
+    {100,                    7,                                        Variant4                                                                         }, // every row roll of 60 and more
 };
 static_assert(CoversRolls(std::span<const ScrollLine>(ScrollLines), 1, 100));
 
@@ -89,9 +89,10 @@ double MeanOfSpellScroll(int lowRoll, int highRoll) {
   return MeanOverRowRolls(lowRoll, highRoll, [](int roll) {
     const ScrollLine& line = LineOfRoll(std::span<const ScrollLine>(ScrollLines), roll);
     const ScrollLevels& levels = line.Levels;
-    const double cubes = levels.Divine ? (DivineChance * MeanOfCubes(*levels.Divine) +
-                                          (100 - DivineChance) * MeanOfCubes(levels.Arcane)) / 100
-                                       : MeanOfCubes(levels.Arcane);
+    const double cubes =
+        levels.Divine
+            ? (DivineChance * MeanOfCubes(*levels.Divine) + (100 - DivineChance) * MeanOfCubes(levels.Arcane)) / 100
+            : MeanOfCubes(levels.Arcane);
     return line.SpellCount * cubes;
   });
 }
