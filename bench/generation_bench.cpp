@@ -6,8 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "common/run_state.hpp"
 #include "common/runtime_error.hpp"
-#include "common/shared_state.hpp"
+#include "common/settings.hpp"
 #include "common/sinks.hpp"
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"

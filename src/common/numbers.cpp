@@ -8,8 +8,6 @@
 namespace quorvane::common {
 namespace {
 
-constexpr int InvalidNumber = 106;
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexDigit(char c) {
@@ -114,7 +112,7 @@ Number ReadNumber(CharSource& source, std::optional<Number> (*parse)(std::string
   Number value = 0;
   if (!token.empty()) {
     const auto parsed = parse(token);
-    if (!parsed) RaiseRuntimeError(InvalidNumber, location);
+    if (!parsed) RaiseRuntimeError(InvalidNumberError, location);
     value = *parsed;
   }
   source.SkipLine();

@@ -8,6 +8,20 @@
 
 namespace quorvane::common {
 
+// The program's own run-time error numbers; failures of the system keep the
+// system's error number (errno), as "Runtime error 2" for a missing file.
+enum ErrorNumber : int {
+  NoTerminalError = 25,      // the terminal cannot be used
+  InvalidNumberError = 106,  // a number of the wrong form, in the data file or typed
+  InvalidRealError = 207,    // a value beyond what can be rounded to 32 bits
+};
+
+// Exit statuses that are no run-time error.
+enum ExitStatus : int {
+  UsageStatus = 64,     // the command line cannot be carried out
+  InternalStatus = 70,  // a fault of the program itself
+};
+
 // The program ends with this exit status; Message (if any) is shown once the
 // terminal is restored.
 struct ProgramEnd {

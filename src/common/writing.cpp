@@ -10,9 +10,14 @@ namespace quorvane::common {
 
 double RoundHalfAway(double value) { return std::round(value) + 0.0; }  // + 0.0 drops a negative zero
 
+bool FitsWhole32(double rounded, WholeRange range) {
+  const double lowest = range == WholeRange::Full ? -2147483648.0 : -2147483647.0;
+  return rounded >= lowest && rounded <= 2147483647.0;  // false for NaN too
+}
+
 std::int32_t RoundToWhole(double value, std::string_view location) {
   const double rounded = RoundHalfAway(value);
-  if (!(rounded >= -2147483647.0 && rounded <= 2147483647.0)) RaiseRuntimeError(207, location);
+  if (!FitsWhole32(rounded, WholeRange::Symmetric)) RaiseRuntimeError(InvalidRealError, location);
   return static_cast<std::int32_t>(rounded);
 }
 

@@ -10,6 +10,12 @@ namespace quorvane::common {
 // Rounds to the nearest whole number, halves away from zero.
 double RoundHalfAway(double value);
 
+// Whether an already rounded value is a 32-bit whole number. A row value may be
+// -2,147,483,648, the most negative one; a typed entry may not, so that a prompt
+// refuses the same magnitude on either side of zero.
+enum class WholeRange { Symmetric, Full };
+bool FitsWhole32(double rounded, WholeRange range);
+
 // The rounded value as a 32-bit whole number; error 207 at location when its
 // magnitude is beyond 2,147,483,647.
 std::int32_t RoundToWhole(double value, std::string_view location);

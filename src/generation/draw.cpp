@@ -3,7 +3,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "common/shared_state.hpp"
+#include "common/settings.hpp"
 #include "generation/dice.hpp"
 #include "tables/item_tables.hpp"
 

@@ -1,7 +1,8 @@
 #include "generation/item.hpp"
 
+#include "common/run_state.hpp"
 #include "common/runtime_error.hpp"
-#include "common/shared_state.hpp"
+#include "common/settings.hpp"
 #include "common/writing.hpp"
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
@@ -82,7 +83,8 @@ void FinishItem() {
   const tables::ItemRow& row = tables::ItemTables[TableNo][RowNo];
   AppendToItemLine(row.Name);
   const double rounded = common::RoundHalfAway(row.Value);
-  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) common::RaiseRuntimeError(207, RowLocation());
+  if (!common::FitsWhole32(rounded, common::WholeRange::Full))
+    common::RaiseRuntimeError(common::InvalidRealError, RowLocation());
   if (const int code = tables::RefinementCodeOf(row)) {
     RunRefinement(-code);
   } else {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <numeric>
 
-#include "common/shared_state.hpp"
+#include "common/settings.hpp"
 #include "generation/draw.hpp"
 #include "generation/refinements/refinements.hpp"
 #include "tables/item_tables.hpp"

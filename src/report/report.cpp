@@ -1,6 +1,7 @@
 #include "report/report.hpp"
 
-#include "common/shared_state.hpp"
+#include "common/run_state.hpp"
+#include "common/settings.hpp"
 #include "common/writing.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"

@@ -201,7 +201,7 @@ void StartTerminal() {
   Install(SIGHUP, OnEndSignal);
   Install(SIGTSTP, OnSuspendSignal);
   Terminal = newterm(nullptr, stdout, stdin);
-  if (Terminal == nullptr) common::RaiseRuntimeError(25, "terminal");
+  if (Terminal == nullptr) common::RaiseRuntimeError(common::NoTerminalError, "terminal");
   set_term(Terminal);
   if (has_colors()) {
     start_color();

@@ -4,7 +4,8 @@
 
 #include <csignal>
 
-#include "common/shared_state.hpp"
+#include "common/run_state.hpp"
+#include "common/settings.hpp"
 #include "common/sinks.hpp"
 #include "common/writing.hpp"
 #include "generation/dice.hpp"

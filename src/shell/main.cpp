@@ -45,7 +45,7 @@ int Run(const quorvane::shell::CommandLine& line, bool& interactive) {
   }
   if (!screen::HaveTerminal()) {
     std::fputs("quorvane: the menu needs a terminal; --count or --value writes a report to standard output\n", stderr);
-    return shell::UsageStatus;
+    return common::UsageStatus;
   }
   interactive = true;
   screen::StartTerminal();
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     return Run(line, interactive);
   } catch (const shell::UsageError& error) {
     std::fprintf(stderr, "quorvane: %s\n", error.what());
-    return shell::UsageStatus;
+    return common::UsageStatus;
   } catch (const common::ProgramEnd& end) {
     screen::StopTerminal();
     shell::ResetDevices();
@@ -77,6 +77,6 @@ int main(int argc, char** argv) {
     // A fault of the program itself: the terminal is still given back.
     screen::StopTerminal();
     std::fprintf(stderr, "quorvane: internal error: %s\n", error.what());
-    return 70;
+    return common::InternalStatus;
   }
 }

@@ -4,7 +4,7 @@
 
 #include "common/numbers.hpp"
 #include "common/runtime_error.hpp"
-#include "common/shared_state.hpp"
+#include "common/settings.hpp"
 #include "common/writing.hpp"
 #include "generation/dice.hpp"
 #include "screen/console.hpp"

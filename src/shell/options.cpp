@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/numbers.hpp"
-#include "common/shared_state.hpp"
+#include "common/settings.hpp"
 #include "common/writing.hpp"
 #include "generation/draw.hpp"
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.hpp"
+
 namespace quorvane::shell {
 
 // A command line that cannot be carried out; main prints it and exits 64.
@@ -15,19 +17,17 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr int UsageStatus = 64;
-
 enum class OutputFormat { Text, Json };
 
 struct CommandLine {
   std::optional<std::uint32_t> Seed;
-  std::string DataFile = "quorvane.dat";
-  std::string PrinterPath = "Lpt1";
+  std::string DataFile{common::DefaultDataFile};
+  std::string PrinterPath{common::DefaultPrinterPath};
   std::optional<std::int32_t> Count;
   std::optional<double> Value;
   std::optional<int> ModifierPercent;  // 1 to 1000
   bool NoValues = false;
-  std::array<bool, 9> IncludeFlags{false, true, true, true, true, true, true, true, true};
+  common::CategorySwitches IncludeFlags = common::AllCategoriesOn;
   OutputFormat Format = OutputFormat::Text;
   bool FormatGiven = false;
   bool Check = false;

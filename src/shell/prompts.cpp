@@ -1,7 +1,8 @@
 #include "shell/prompts.hpp"
 
 #include "common/numbers.hpp"
-#include "common/shared_state.hpp"
+#include "common/run_state.hpp"
+#include "common/settings.hpp"
 #include "common/writing.hpp"
 #include "report/report.hpp"
 #include "screen/console.hpp"

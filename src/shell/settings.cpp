@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "common/shared_state.hpp"
+#include "common/settings.hpp"
 #include "generation/item.hpp"
 #include "screen/keyboard.hpp"
 
 namespace quorvane::shell {
 
-std::string PrinterPath = "Lpt1";
+std::string PrinterPath{common::DefaultPrinterPath};
 
 namespace {
 std::unique_ptr<common::PrinterSink> Printer;
@@ -16,7 +16,7 @@ screen::ConsoleSink Console;
 }  // namespace
 
 void SetDefaults() {
-  common::IncludeFlags.fill(true);
+  common::IncludeFlags = common::AllCategoriesOn;
   generation::ItemLine.clear();
   common::ValueModifier = 1.0;
   common::PrintValue = true;

@@ -6,16 +6,15 @@
 #include <cerrno>
 
 #include "common/runtime_error.hpp"
+#include "common/settings.hpp"
 #include "common/writing.hpp"
 
 namespace quorvane::tables {
 
 std::array<std::array<ItemRow, MaxRows + 1>, TableCount + 1> ItemTables;
-std::string DataFileName = "quorvane.dat";
+std::string DataFileName{common::DefaultDataFile};
 
 namespace {
-
-constexpr int InvalidNumber = 106;
 
 std::string ReadWholeFile(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -75,15 +74,17 @@ void LoadItemTablesFrom(common::CharSource& source) {
   for (int t = 1; t <= TableCount; ++t) {
     for (int r = 1;; ++r) {
       // A table must close within its rows; a file that ends early never closes it.
-      if (r > MaxRows) common::RaiseRuntimeError(InvalidNumber, source.Location());
+      if (r > MaxRows) common::RaiseRuntimeError(common::InvalidNumberError, source.Location());
       ItemRow& row = ItemTables[t][r];
       std::string location;
       const std::int32_t threshold = common::ReadWholeNumber(source, &location);
-      if (threshold < INT16_MIN || threshold > INT16_MAX) common::RaiseRuntimeError(InvalidNumber, location);
+      if (threshold < INT16_MIN || threshold > INT16_MAX)
+        common::RaiseRuntimeError(common::InvalidNumberError, location);
       row.Threshold = static_cast<std::int16_t>(threshold);
       row.Name = common::ReadLineText(source, MaxNameLength);
       row.Value = common::ReadRealNumber(source, &location);
-      if (!(row.Value < 32767.5 && row.Value > -32768.5)) common::RaiseRuntimeError(InvalidNumber, location);
+      if (!(row.Value < 32767.5 && row.Value > -32768.5))
+        common::RaiseRuntimeError(common::InvalidNumberError, location);
       if (row.Threshold == LastRowThreshold) break;
     }
   }
@@ -96,7 +97,7 @@ void LoadItemTables() {
 
 int RefinementCodeOf(const ItemRow& row) {
   const double rounded = common::RoundHalfAway(row.Value);
-  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return 0;
+  if (!common::FitsWhole32(rounded, common::WholeRange::Full)) return 0;
   const auto code = static_cast<std::int16_t>(static_cast<std::int32_t>(rounded));  // its low 16 bits
   return code >= -RefinementCodeCount && code <= -1 ? code : 0;
 }

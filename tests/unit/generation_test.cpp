@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/shared_state.hpp"
+#include "common/run_state.hpp"
+#include "common/settings.hpp"
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"

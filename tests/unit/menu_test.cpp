@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "common/shared_state.hpp"
+#include "common/settings.hpp"
 #include "generation/item.hpp"
 #include "screen/console.hpp"
 #include "shell/menu.hpp"

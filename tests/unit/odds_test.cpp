@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/shared_state.hpp"
+#include "common/settings.hpp"
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/odds.hpp"

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/shared_state.hpp"
+#include "common/run_state.hpp"
+#include "common/settings.hpp"
 #include "shell/options.hpp"
 #include "test_support.hpp"
 
@@ -175,7 +176,8 @@ TEST_F(CommandLineSettings, StartingSettingsReachTheMenu) {
   EXPECT_DOUBLE_EQ(common::ValueModifier, 0.34);
 
   // No option leaves the defaults.
-  common::ResetSharedState();
+  common::ResetSettings();
+  common::ResetRunState();
   shell::ApplyStartingSettings(ParseCommandLine({}));
   for (int n = 1; n <= 8; ++n) EXPECT_TRUE(common::IncludeFlags[static_cast<std::size_t>(n)]) << n;
   EXPECT_TRUE(common::PrintValue);

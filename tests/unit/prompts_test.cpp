@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/shared_state.hpp"
+#include "common/run_state.hpp"
+#include "common/settings.hpp"
 #include "generation/dice.hpp"
 #include "screen/console.hpp"
 #include "shell/menu.hpp"

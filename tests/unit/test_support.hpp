@@ -7,8 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "common/run_state.hpp"
 #include "common/runtime_error.hpp"
-#include "common/shared_state.hpp"
+#include "common/settings.hpp"
 #include "generation/item.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
@@ -45,7 +46,8 @@ inline void UseOneRowTables(double value = 1.0) {
 class Fresh : public ::testing::Test {
  protected:
   void SetUp() override {
-    common::ResetSharedState();
+    common::ResetSettings();
+    common::ResetRunState();
     generation::ResetGeneration();
     screen::ResetConsole();
     tables::ResetItemTables();

@@ -1,0 +1,17 @@
+#include "common/run_state.hpp"
+
+namespace quorvane::common {
+
+std::int32_t ItemCount = 0;
+std::int32_t CountTarget = 0;
+double TotalValue = 0;
+double ValueTarget = 0;
+
+void ResetRunState() {
+  ItemCount = 0;
+  CountTarget = 0;
+  TotalValue = 0;
+  ValueTarget = 0;
+}
+
+}  // namespace quorvane::common
