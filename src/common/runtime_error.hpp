@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorvane::common {
 
@@ -25,8 +26,15 @@ enum ExitStatus : int {
 // The program ends with this exit status; Message (if any) is shown once the
 // terminal is restored.
 struct ProgramEnd {
+  ProgramEnd(int status, std::string message) : Status(status), Message(std::move(message)) {}
+
   int Status = 0;
   std::string Message;
+  // Shown on the line after Message in every mode (where a file was looked for).
+  std::string Hint;
+  // What the reader expected and what it found, for the table author: --check
+  // shows it after Message.
+  std::string Detail;
 };
 
 // "Runtime error N at LOCATION." with exit status N.

@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
       // On the console after the terminal is restored, so it stays readable.
       std::fprintf(interactive ? stdout : stderr, "%s\n", end.Message.c_str());
     }
+    if (!end.Hint.empty()) std::fprintf(interactive ? stdout : stderr, "%s\n", end.Hint.c_str());
     return end.Status;
   } catch (const std::exception& error) {
     // A fault of the program itself: the terminal is still given back.
