@@ -18,7 +18,7 @@ std::uint64_t Drawn = 0;
 
 }  // namespace
 
-void SeedGenerator() {
+std::uint32_t SeedGenerator() {
   std::uint32_t seed = 0;
   if (SeedSetting) {
     seed = *SeedSetting;
@@ -28,6 +28,7 @@ void SeedGenerator() {
     seed = static_cast<std::uint32_t>(micros ^ (micros >> 32));
   }
   Engine.seed(seed);
+  return seed;
 }
 
 std::int32_t Roll(std::int32_t n) {

@@ -14,7 +14,8 @@ extern std::int16_t LastRoll;
 // The seed for the next SeedGenerator; none means the time of day.
 extern std::optional<std::uint32_t> SeedSetting;
 
-void SeedGenerator();
+// Seeds the dice; returns the seed used, so that a run can be made again.
+std::uint32_t SeedGenerator();
 
 // A uniform whole number from 0 to n-1, n at least 1.
 std::int32_t Roll(std::int32_t n);

@@ -17,7 +17,7 @@ std::int16_t Charges = 0;
 
 namespace {
 
-ItemListener Listener = nullptr;
+ItemListener* Listener = nullptr;
 
 // The value column: "Gp. Value: " ends in column 69 unless the text reaches
 // past column 58, then follows it directly; the value takes 7 columns.
@@ -39,7 +39,7 @@ void AppendToItemLine(std::string_view text) {
   ItemLine.append(text.substr(0, ItemLineLength - std::min(ItemLine.size(), ItemLineLength)));
 }
 
-void SetItemListener(ItemListener listener) { Listener = listener; }
+void SetItemListener(ItemListener* listener) { Listener = listener; }
 
 void ResetGeneration() {
   ItemLine.clear();
@@ -102,7 +102,9 @@ void FinishItem() {
   common::TotalValue += ItemValue;
   ++common::ItemCount;
   common::OutFile->WriteLineEnd();
-  if (Listener != nullptr) Listener();
+  if (Listener != nullptr) {
+    Listener->ItemFinished(FinishedItem{ItemLine, ItemValue * 100, CategoryOfTable(TableNo), TableNo, RowNo});
+  }
   ItemLine.clear();
 }
 

@@ -21,10 +21,25 @@ void AddNamePrefix();
 // counts the item and empties ItemLine.
 void FinishItem();
 
-// Called by FinishItem after an item is counted, before ItemLine is emptied
-// (the JSON report listens here).
-using ItemListener = void (*)();
-void SetItemListener(ItemListener listener);
+// An item as FinishItem leaves it, handed by value to whoever listens.
+struct FinishedItem {
+  std::string_view Text;  // ItemLine, without the value column
+  double ValueGp = 0;     // after the modifier, in gold pieces
+  int Category = 0;       // 1 to 8
+  int Table = 0;          // 1 to 21
+  int Row = 0;            // 1 to 50
+};
+
+// Told of every item after FinishItem has counted it and written its line (the
+// batch formats listen here).
+class ItemListener {
+ public:
+  virtual void ItemFinished(const FinishedItem& item) = 0;
+
+ protected:
+  ~ItemListener() = default;
+};
+void SetItemListener(ItemListener* listener);
 
 // The item, the draw, the dice script and the listener back to their start (tests).
 void ResetGeneration();

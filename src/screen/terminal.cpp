@@ -19,7 +19,7 @@
 
 #include "common/runtime_error.hpp"
 #include "screen/console.hpp"
-#include "screen/cp437.hpp"
+#include "common/cp437.hpp"
 #include "screen/keyboard.hpp"
 
 namespace quorvane::screen {
@@ -92,9 +92,9 @@ void DrawCell(int column, int row, const Cell& cell) {
   const attr_t attributes = has_colors() ? ColourAttributes(cell, pair) : A_NORMAL;
   wchar_t text[2] = {L' ', L'\0'};
   if (Unicode) {
-    text[0] = static_cast<wchar_t>(Cp437ToUnicode[cell.Char]);
+    text[0] = static_cast<wchar_t>(common::Cp437ToUnicode[cell.Char]);
   } else {
-    text[0] = static_cast<wchar_t>(Cp437Fallback(cell.Char));
+    text[0] = static_cast<wchar_t>(common::Cp437Fallback(cell.Char));
   }
   cchar_t wide;
   setcchar(&wide, text, attributes, pair, nullptr);
@@ -178,7 +178,7 @@ class TerminalKeys final : public KeySource {
       if (key == 8 || key == 127) return KeyBackspace;
       if (key >= 32 && key < 127) return static_cast<int>(key);
       for (int byte = 128; byte < 256; ++byte) {
-        if (Cp437ToUnicode[static_cast<std::size_t>(byte)] == key) return byte;
+        if (common::Cp437ToUnicode[static_cast<std::size_t>(byte)] == key) return byte;
       }
     }
   }

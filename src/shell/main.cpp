@@ -16,40 +16,38 @@
 
 namespace {
 
-int Run(const quorvane::shell::CommandLine& line, bool& interactive) {
+int Run(const quorvane::shell::CommandLine& line) {
   using namespace quorvane;
-  if (line.Help) {
+  using shell::RunMode;
+  if (line.Mode == RunMode::Help) {
     std::fputs(shell::HelpText().c_str(), stdout);
     return 0;
   }
-  if (line.Version) {
+  if (line.Mode == RunMode::Version) {
     std::fputs(shell::VersionText().c_str(), stdout);
     return 0;
   }
   tables::DataFileName = line.DataFile;
   shell::PrinterPath = line.PrinterPath;
   generation::SeedSetting = line.Seed;
-  if (line.Check) {
-    shell::RunCheck();
-    return 0;
-  }
-  if (line.Odds) {
-    shell::ApplyStartingSettings(line);
-    shell::RunOdds();
-    return 0;
-  }
-  if (line.Batch()) {
-    shell::ApplyStartingSettings(line);
-    shell::RunBatchReport(line);
-    return 0;
+  shell::StartingSettings = shell::StartSettingsOf(line);
+  switch (line.Mode) {
+    case RunMode::Check: shell::RunCheck(); return 0;
+    case RunMode::Odds:
+      shell::ApplyStartSettings(shell::StartingSettings);
+      shell::RunOdds();
+      return 0;
+    case RunMode::Report:
+      shell::ApplyStartSettings(shell::StartingSettings);
+      shell::RunBatchReport(line);
+      return 0;
+    default: break;
   }
   if (!screen::HaveTerminal()) {
     std::fputs("quorvane: the menu needs a terminal; --count or --value writes a report to standard output\n", stderr);
     return common::UsageStatus;
   }
-  interactive = true;
   screen::StartTerminal();
-  shell::StartingSettings = [line] { shell::ApplyStartingSettings(line); };
   shell::MainMenuLoop();
   return 0;
 }
@@ -58,21 +56,22 @@ int Run(const quorvane::shell::CommandLine& line, bool& interactive) {
 
 int main(int argc, char** argv) {
   using namespace quorvane;
-  bool interactive = false;
+  shell::RunMode mode = shell::RunMode::Menu;
   try {
     const shell::CommandLine line = shell::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    return Run(line, interactive);
+    mode = line.Mode;
+    return Run(line);
   } catch (const shell::UsageError& error) {
     std::fprintf(stderr, "quorvane: %s\n", error.what());
     return common::UsageStatus;
   } catch (const common::ProgramEnd& end) {
     screen::StopTerminal();
     shell::ResetDevices();
-    if (!end.Message.empty()) {
-      // On the console after the terminal is restored, so it stays readable.
-      std::fprintf(interactive ? stdout : stderr, "%s\n", end.Message.c_str());
-    }
-    if (!end.Hint.empty()) std::fprintf(interactive ? stdout : stderr, "%s\n", end.Hint.c_str());
+    // On the console after the terminal is restored, so it stays readable.
+    std::FILE* const to = mode == shell::RunMode::Menu ? stdout : stderr;
+    if (!end.Message.empty()) std::fprintf(to, "%s\n", end.Message.c_str());
+    if (!end.Hint.empty()) std::fprintf(to, "%s\n", end.Hint.c_str());
+    if (mode == shell::RunMode::Check && !end.Detail.empty()) std::fprintf(to, "%s\n", end.Detail.c_str());
     return end.Status;
   } catch (const std::exception& error) {
     // A fault of the program itself: the terminal is still given back.

@@ -17,10 +17,10 @@
 namespace quorvane::shell {
 
 std::string OptionText;
-std::int16_t OptionNo = 0;
-std::function<void()> StartingSettings;
 
 namespace {
+
+std::int16_t OptionNo = 0;
 
 constexpr std::string_view Title = " Quorvane - random magic treasure for the referee's table";
 
@@ -112,7 +112,7 @@ void MainMenuLoop() {
   SetUpScreen();
   generation::SeedGenerator();
   SetDefaults();
-  if (StartingSettings) StartingSettings();
+  ApplyStartSettings(StartingSettings);
   tables::LoadItemTables();
   RunOptionLoop();
 }

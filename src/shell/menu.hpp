@@ -2,7 +2,6 @@
 // Start-up, the main menu and the option loop.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,10 +11,6 @@ namespace quorvane::shell {
 inline constexpr std::size_t OptionTextLength = 10;
 
 extern std::string OptionText;
-extern std::int16_t OptionNo;
-
-// Applied right after the defaults at start-up: the command line's settings.
-extern std::function<void()> StartingSettings;
 
 // Start-up, then the option loop; leaves only by ending the program.
 void MainMenuLoop();

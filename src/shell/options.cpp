@@ -1,179 +1,288 @@
 #include "shell/options.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
-#include <string_view>
 
 #include "common/numbers.hpp"
-#include "common/settings.hpp"
 #include "common/writing.hpp"
 #include "generation/draw.hpp"
 
 namespace quorvane::shell {
 namespace {
 
-std::uint32_t ParseSeed(const std::string& text) {
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::uint32_t ParseSeed(std::string_view text) {
   std::uint64_t value = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size() || value > 0xFFFFFFFFull) {
-    throw UsageError("--seed needs a whole number from 0 to 4294967295, not \"" + text + "\"");
+    throw UsageError("--seed needs a whole number from 0 to 4294967295, not " + Quoted(text));
   }
   return static_cast<std::uint32_t>(value);
 }
 
-std::array<bool, 9> ParseCategories(const std::string& option, const std::string& list) {
-  std::array<bool, 9> named{};
-  std::size_t start = 0;
+bool SameLetters(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+// The categories a list names; names in any letter case, or numbers 1 to 8.
+common::CategorySwitches ParseCategories(std::string_view option, std::string_view list) {
+  common::CategorySwitches named{};
   for (;;) {
-    const std::size_t comma = list.find(',', start);
-    const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
     bool found = false;
-    for (std::size_t n = 1; n <= common::CategoryCount; ++n) {
-      if (name == generation::CategoryName(static_cast<int>(n)) || name == std::to_string(n)) {
-        named[n] = true;
+    for (int n = 1; n <= common::CategoryCount; ++n) {
+      if (SameLetters(name, generation::CategoryName(n)) || name == std::to_string(n)) {
+        named[static_cast<std::size_t>(n)] = true;
         found = true;
       }
     }
     if (!found) {
-      throw UsageError(option + ": unknown category \"" + name +
-                       "\" (potions, scrolls, rings, rods, misc-magic, armor, swords, misc-weapons or 1-8)");
+      throw UsageError(std::string(option) + ": unknown category " + Quoted(name) +
+                       " (potions, scrolls, rings, rods, misc-magic, armor, swords, misc-weapons or 1-8)");
     }
-    if (comma == std::string::npos) return named;
-    start = comma + 1;
+    if (comma == std::string_view::npos) return named;
+    list.remove_prefix(comma + 1);
   }
 }
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  CommandLine line;
-  std::optional<std::array<bool, 9>> only, exclude;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string name = arguments[i];
-    std::optional<std::string> attached;
-    if (const auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
-      attached = name.substr(equals + 1);
-      name.resize(equals);
-    }
-    const auto value = [&]() -> std::string {
-      if (attached) return *attached;
-      if (i + 1 >= arguments.size()) throw UsageError(name + " needs a value");
-      return arguments[++i];
-    };
-    const auto flag = [&] {
-      if (attached) throw UsageError(name + " takes no value");
-    };
-    if (name == "--seed") {
-      line.Seed = ParseSeed(value());
-    } else if (name == "--data") {
-      line.DataFile = value();
-      if (line.DataFile.empty()) throw UsageError("--data needs a file name");
-    } else if (name == "--printer") {
-      line.PrinterPath = value();
-      if (line.PrinterPath.empty()) throw UsageError("--printer needs a path");
-    } else if (name == "--count") {
-      const std::string text = value();
-      const auto count = common::ParseWholeNumber(text);
-      if (!count) throw UsageError("--count needs a whole number, not \"" + text + "\"");
-      line.Count = *count;
-    } else if (name == "--value") {
-      const std::string text = value();
-      const auto gp = common::ParseRealNumber(text);
-      if (!gp || *gp >= 30000000.0) {
-        throw UsageError("--value needs a number of gold pieces below 30000000, not \"" + text + "\"");
-      }
-      line.Value = *gp;
-    } else if (name == "--modifier") {
-      const std::string text = value();
-      const auto percent = common::ParseRealNumber(text);
-      const double rounded = percent ? common::RoundHalfAway(*percent) : 0;
-      if (!percent || rounded < 1 || rounded > 1000) {
-        throw UsageError("--modifier needs a percentage from 1 to 1000, not \"" + text + "\"");
-      }
-      line.ModifierPercent = static_cast<int>(rounded);
-    } else if (name == "--no-values") {
-      flag();
-      line.NoValues = true;
-    } else if (name == "--only") {
-      only = ParseCategories(name, value());
-    } else if (name == "--exclude") {
-      exclude = ParseCategories(name, value());
-    } else if (name == "--format") {
-      const std::string text = value();
-      if (text == "text") {
-        line.Format = OutputFormat::Text;
-      } else if (text == "json") {
-        line.Format = OutputFormat::Json;
-      } else {
-        throw UsageError("--format is text or json, not \"" + text + "\"");
-      }
-      line.FormatGiven = true;
-    } else if (name == "--check") {
-      flag();
-      line.Check = true;
-    } else if (name == "--odds") {
-      flag();
-      line.Odds = true;
-    } else if (name == "--help" || name == "-h") {
-      flag();
-      line.Help = true;
-    } else if (name == "--version") {
-      flag();
-      line.Version = true;
-    } else {
-      throw UsageError("unknown option \"" + arguments[i] + "\" (see --help)");
-    }
+// The line so far, and what applies once every option is read: --only and
+// --exclude whatever their order, and the run mode.
+struct ParseState {
+  CommandLine Line;
+  std::optional<common::CategorySwitches> Only, Exclude;
+  bool Check = false, Odds = false, Help = false, Version = false;
+};
+
+namespace {
+
+std::string FormatNames() {
+  std::string names;
+  for (const report::OutputFormat& format : report::OutputFormats()) {
+    names += (names.empty() ? "" : ", ") + std::string(format.Name);
   }
-  if (only) line.IncludeFlags = *only;
-  if (exclude) {
-    for (std::size_t n = 1; n < 9; ++n) {
-      if ((*exclude)[n]) line.IncludeFlags[n] = false;
-    }
-  }
-  if (line.Count && line.Value) throw UsageError("--count and --value exclude each other");
-  if (line.FormatGiven && !line.Batch()) throw UsageError("--format needs --count or --value");
-  if (int(line.Check) + int(line.Odds) + int(line.Batch()) > 1) {
-    throw UsageError("--check, --odds and a report (--count or --value) exclude each other");
-  }
-  if (line.Batch() || line.Odds) {
-    bool any = false;
-    for (std::size_t n = 1; n < 9; ++n) any = any || line.IncludeFlags[n];
-    if (!any) throw UsageError("every category is switched off, so no item can be made");
-  }
-  return line;
+  return names;
 }
 
-void ApplyStartingSettings(const CommandLine& line) {
-  for (std::size_t n = 1; n < 9; ++n) common::IncludeFlags[n] = line.IncludeFlags[n];
-  if (line.NoValues) common::PrintValue = false;
-  if (line.ModifierPercent) common::ValueModifier = *line.ModifierPercent / 100.0;
+// What each option sets.
+void SetDataFile(ParseState& state, std::string_view file) {
+  if (file.empty()) throw UsageError("--data needs a file name");
+  state.Line.DataFile = file;
+  state.Line.DataFileGiven = true;
+}
+
+void SetPrinter(ParseState& state, std::string_view path) {
+  if (path.empty()) throw UsageError("--printer needs a path");
+  state.Line.PrinterPath = path;
+}
+
+void SetSeed(ParseState& state, std::string_view text) { state.Line.Seed = ParseSeed(text); }
+
+void SetCount(ParseState& state, std::string_view text) {
+  const auto count = common::ParseWholeNumber(text);
+  if (!count) throw UsageError("--count needs a whole number, not " + Quoted(text));
+  state.Line.Count = *count;
+}
+
+void SetValue(ParseState& state, std::string_view text) {
+  const auto gp = common::ParseRealNumber(text);
+  if (!gp || *gp >= 30000000.0) {
+    throw UsageError("--value needs a number of gold pieces below 30000000, not " + Quoted(text));
+  }
+  state.Line.Value = *gp;
+}
+
+void SetModifier(ParseState& state, std::string_view text) {
+  const auto percent = common::ParseRealNumber(text);
+  const double rounded = percent ? common::RoundHalfAway(*percent) : 0;
+  if (!percent || rounded < 1 || rounded > 1000) {
+    throw UsageError("--modifier needs a percentage from 1 to 1000, not " + Quoted(text));
+  }
+  state.Line.ModifierPercent = static_cast<int>(rounded);
+}
+
+void SetNoValues(ParseState& state, std::string_view) { state.Line.NoValues = true; }
+void SetOnly(ParseState& state, std::string_view list) { state.Only = ParseCategories("--only", list); }
+void SetExclude(ParseState& state, std::string_view list) { state.Exclude = ParseCategories("--exclude", list); }
+
+void SetFormat(ParseState& state, std::string_view name) {
+  state.Line.Format = report::FindOutputFormat(name);
+  if (state.Line.Format == nullptr) throw UsageError("--format is one of " + FormatNames() + ", not " + Quoted(name));
+  state.Line.FormatGiven = true;
+}
+
+void SetCheck(ParseState& state, std::string_view) { state.Check = true; }
+void SetOdds(ParseState& state, std::string_view) { state.Odds = true; }
+void SetHelp(ParseState& state, std::string_view) { state.Help = true; }
+void SetVersion(ParseState& state, std::string_view) { state.Version = true; }
+
+// clang-format off
+constexpr std::array OptionTable = {
+    // name, short name, argument, help (a second line after "\n"), setter
+    Option{"--data",      "",   "FILE",   "read the item tables from FILE (default: quorvane.dat)",         SetDataFile},
+    Option{"--printer",   "",   "PATH",   "the printer device; reports are appended to it (default: Lpt1)", SetPrinter},
+    Option{"--seed",      "",   "N",      "seed the dice with N (0 to 4294967295) for repeatable treasure", SetSeed},
+    Option{"--count",     "",   "N",      "write a report of N items to standard output and exit",          SetCount},
+    Option{"--value",     "",   "GP",     "write a report worth more than GP gold pieces and exit",         SetValue},
+    Option{"--modifier",  "",   "P",      "value modifier in per cent, 1 to 1000 (default 100)",            SetModifier},
+    Option{"--no-values", "",   "",       "item lines without the gold-piece value column",                 SetNoValues},
+    Option{"--only",      "",   "LIST",   "switch on only these categories",                                SetOnly},
+    Option{"--exclude",   "",   "LIST",   "switch off these categories",                                    SetExclude},
+    Option{"--format",    "",   "FORMAT", "output of --count and --value (default text)",                   SetFormat},
+    Option{"--check",     "",   "",       "check the data file and print a summary of it",                  SetCheck},
+    Option{"--odds",      "",   "",       "print the exact chance of every table and row per item and\n"
+                                          "the expected value of an item, for the switches and modifier",   SetOdds},
+    Option{"--help",      "-h", "",       "show this help",                                                 SetHelp},
+    Option{"--version",   "",   "",       "show the version",                                               SetVersion},
+};
+// clang-format on
+
+// The number of single-character edits between two words.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+[[noreturn]] void UnknownOption(std::string_view name) {
+  const Option* nearest = nullptr;
+  std::size_t distance = 3;  // suggest only what a slip of two keys explains
+  for (const Option& option : OptionTable) {
+    const std::size_t d = EditDistance(name, option.Name);
+    if (d < distance) {
+      distance = d;
+      nearest = &option;
+    }
+  }
+  if (nearest != nullptr) {
+    throw UsageError("unknown option " + std::string(name) + "; did you mean " + std::string(nearest->Name) + "?");
+  }
+  throw UsageError("unknown option " + std::string(name) + " (see --help)");
+}
+
+const Option& FindOption(std::string_view name) {
+  for (const Option& option : OptionTable) {
+    if (name == option.Name || (!option.ShortName.empty() && name == option.ShortName)) return option;
+  }
+  UnknownOption(name);
+}
+
+RunMode ModeOf(const ParseState& state) {
+  const CommandLine& line = state.Line;
+  if (state.Help) return RunMode::Help;
+  if (state.Version) return RunMode::Version;
+  if (line.Count && line.Value) throw UsageError("--count and --value exclude each other");
+  const bool report = line.Count || line.Value;
+  if (int{state.Check} + int{state.Odds} + int{report} > 1) {
+    throw UsageError("--check, --odds and a report (--count or --value) exclude each other");
+  }
+  if (state.Check) return RunMode::Check;
+  if (state.Odds) return RunMode::Odds;
+  return report ? RunMode::Report : RunMode::Menu;
+}
+
+}  // namespace
+
+std::span<const Option> Options() { return OptionTable; }
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  ParseState state;
+  CommandLine& line = state.Line;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || argument.empty() || argument[0] != '-') {
+      throw UsageError("unexpected argument " + Quoted(argument) + ": quorvane takes options only (see --help)");
+    }
+    std::string_view name = argument;
+    std::optional<std::string_view> attached;
+    if (const auto equals = name.find('='); name.starts_with("--") && equals != std::string_view::npos) {
+      attached = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    const Option& option = FindOption(name);
+    if (option.Argument.empty()) {
+      if (attached) throw UsageError(std::string(name) + " takes no value");
+      option.Set(state, {});
+    } else if (attached) {
+      option.Set(state, *attached);
+    } else {
+      if (i + 1 >= arguments.size()) throw UsageError(std::string(name) + " needs a value");
+      option.Set(state, arguments[++i]);
+    }
+  }
+  if (state.Only) line.IncludeFlags = *state.Only;
+  if (state.Exclude) {
+    for (int n = 1; n <= common::CategoryCount; ++n) {
+      if ((*state.Exclude)[static_cast<std::size_t>(n)]) line.IncludeFlags[static_cast<std::size_t>(n)] = false;
+    }
+  }
+  line.Mode = ModeOf(state);
+  if (line.Mode == RunMode::Help || line.Mode == RunMode::Version) return std::move(line);
+  if (line.FormatGiven && line.Mode != RunMode::Report) throw UsageError("--format needs --count or --value");
+  if (line.Mode == RunMode::Report || line.Mode == RunMode::Odds) {
+    if (std::none_of(line.IncludeFlags.begin() + 1, line.IncludeFlags.end(), [](bool on) { return on; })) {
+      throw UsageError("every category is switched off, so no item can be made");
+    }
+  }
+  return std::move(line);
+}
+
+StartSettings StartSettingsOf(const CommandLine& line) {
+  StartSettings settings;
+  settings.IncludeFlags = line.IncludeFlags;
+  settings.PrintValue = !line.NoValues;
+  if (line.ModifierPercent) settings.ValueModifier = *line.ModifierPercent / 100.0;
+  return settings;
 }
 
 std::string HelpText() {
-  return R"(Usage: quorvane [OPTION]...
-Random magic treasure for the referee of a fantasy role-playing game.
-Run with no option, it shows the menu on an 80x25 terminal.
-
-  --data FILE         read the item tables from FILE (default: quorvane.dat)
-  --printer PATH      the printer device; reports are appended to it (default: Lpt1)
-  --seed N            seed the dice with N (0 to 4294967295) for repeatable treasure
-  --count N           write a report of N items to standard output and exit
-  --value GP          write a report worth more than GP gold pieces and exit
-  --modifier P        value modifier in per cent, 1 to 1000 (default 100)
-  --no-values         item lines without the gold-piece value column
-  --only LIST         switch on only these categories
-  --exclude LIST      switch off these categories
-  --format text|json  output of --count and --value (default text)
-  --check             check the data file and print a summary of it
-  --odds              print the exact chance of every table and row per item and
-                      the expected value of an item, for the switches and modifier
-  --help              show this help
-  --version           show the version
-
-LIST is comma-separated names or numbers: potions (1), scrolls (2), rings (3),
-rods (4), misc-magic (5), armor (6), swords (7), misc-weapons (8).
-Exit status: 0 on success, 64 for a usage error, otherwise the number of the
-run-time error shown.
-)";
+  constexpr std::size_t HelpColumn = 22;
+  std::string text =
+      "Usage: quorvane [OPTION]...\n"
+      "Random magic treasure for the referee of a fantasy role-playing game.\n"
+      "Run with no option, it shows the menu on an 80x25 terminal.\n\n";
+  for (const Option& option : OptionTable) {
+    std::string names = "  ";
+    if (!option.ShortName.empty()) names += std::string(option.ShortName) + ", ";
+    names += option.Name;
+    if (!option.Argument.empty()) names += " " + std::string(option.Argument);
+    names.resize(std::max(HelpColumn, names.size() + 2), ' ');
+    text += names;
+    for (const char c : option.Help) {
+      text += c;
+      if (c == '\n') text.append(HelpColumn, ' ');
+    }
+    text += '\n';
+  }
+  text += "  --                  end of the options\n\nFORMAT is one of " + FormatNames() + ".\n";
+  text +=
+      "LIST is comma-separated names (in any letter case) or numbers: potions (1),\n"
+      "scrolls (2), rings (3), rods (4), misc-magic (5), armor (6), swords (7),\n"
+      "misc-weapons (8). An option given twice keeps its last value.\n"
+      "Exit status: 0 on success, 64 for a usage error, otherwise the number of the\n"
+      "run-time error shown.\n";
+  return text;
 }
 
 std::string VersionText() { return "quorvane 0.1.0\n"; }

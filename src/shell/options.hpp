@@ -1,14 +1,17 @@
 #pragma once
-// The command line.
+// The command line: one table of options, walked by the parser and the help.
 
-#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/settings.hpp"
+#include "report/formats.hpp"
+#include "shell/settings.hpp"
 
 namespace quorvane::shell {
 
@@ -17,31 +20,44 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class OutputFormat { Text, Json };
+// What the program does, one thing per run.
+enum class RunMode { Menu, Report, Check, Odds, Help, Version };
 
 struct CommandLine {
+  RunMode Mode = RunMode::Menu;
   std::optional<std::uint32_t> Seed;
   std::string DataFile{common::DefaultDataFile};
+  bool DataFileGiven = false;  // --data named it; otherwise the file is looked for
   std::string PrinterPath{common::DefaultPrinterPath};
   std::optional<std::int32_t> Count;
   std::optional<double> Value;
   std::optional<int> ModifierPercent;  // 1 to 1000
   bool NoValues = false;
   common::CategorySwitches IncludeFlags = common::AllCategoriesOn;
-  OutputFormat Format = OutputFormat::Text;
+  const report::OutputFormat* Format = &report::TextFormat();
   bool FormatGiven = false;
-  bool Check = false;
-  bool Odds = false;
-  bool Help = false;
-  bool Version = false;
-
-  bool Batch() const { return Count.has_value() || Value.has_value(); }
 };
+
+// A command line being read (the options' setters work on it).
+struct ParseState;
+
+// One option: its names, its argument (empty for a switch), its help, and what
+// it sets. The table is the only list of options; the help text, the man page's
+// and the completion's tests all read it.
+struct Option {
+  std::string_view Name;       // "--seed"
+  std::string_view ShortName;  // "-h", or empty
+  std::string_view Argument;   // "N", or empty for a switch
+  std::string_view Help;       // lines after the first start with "\n"
+  void (*Set)(ParseState& state, std::string_view argument);
+};
+
+std::span<const Option> Options();
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The starting settings that the command line gives, over the defaults.
-void ApplyStartingSettings(const CommandLine& line);
+// The menu's starting settings that the command line gives.
+StartSettings StartSettingsOf(const CommandLine& line);
 
 std::string HelpText();
 std::string VersionText();

@@ -10,6 +10,8 @@ namespace quorvane::shell {
 
 std::string PrinterPath{common::DefaultPrinterPath};
 
+StartSettings StartingSettings;
+
 namespace {
 std::unique_ptr<common::PrinterSink> Printer;
 screen::ConsoleSink Console;
@@ -22,6 +24,12 @@ void SetDefaults() {
   common::PrintValue = true;
   common::ToConsole = true;
   ToggleDevice();
+}
+
+void ApplyStartSettings(const StartSettings& settings) {
+  common::IncludeFlags = settings.IncludeFlags;
+  common::PrintValue = settings.PrintValue;
+  common::ValueModifier = settings.ValueModifier;
 }
 
 void ToggleDevice() {

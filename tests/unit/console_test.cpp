@@ -9,7 +9,7 @@
 #include <iconv.h>
 
 #include "screen/console.hpp"
-#include "screen/cp437.hpp"
+#include "common/cp437.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/windows.hpp"
 #include "shell/menu.hpp"
@@ -402,7 +402,7 @@ TEST(Cp437, UpperHalfMatchesTheSystemConversion) {
     std::size_t inLeft = 1, outLeft = sizeof out;
     ASSERT_NE(iconv(convert, &inPointer, &inLeft, &outPointer, &outLeft), static_cast<std::size_t>(-1)) << byte;
     const char32_t expected = out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t{out[3]} << 24);
-    EXPECT_EQ(screen::Cp437ToUnicode[static_cast<std::size_t>(byte)], expected) << "byte " << byte;
+    EXPECT_EQ(common::Cp437ToUnicode[static_cast<std::size_t>(byte)], expected) << "byte " << byte;
   }
   iconv_close(convert);
 }

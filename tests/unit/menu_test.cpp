@@ -337,7 +337,7 @@ TEST_F(MainMenu, StartUpLoadsTheTablesThenShowsTheMenu) {
   }
   const std::string savedData = tables::DataFileName;
   tables::DataFileName = data;
-  shell::StartingSettings = nullptr;
+  shell::StartingSettings = {};
   screen::ResetConsole();
   keys.Type("14");
   keys.Type("3");
@@ -356,7 +356,7 @@ TEST_F(MainMenu, StartUpLoadsTheTablesThenShowsTheMenu) {
 TEST_F(MainMenu, AMissingDataFileEndsBeforeTheMenu) {
   const std::string savedData = tables::DataFileName;
   tables::DataFileName = "/nonexistent-quorvane-dir/quorvane.dat";
-  shell::StartingSettings = nullptr;
+  shell::StartingSettings = {};
   screen::ResetConsole();
   keys.Type("14");
   const auto end = testing::EndOf([] { shell::MainMenuLoop(); });

@@ -33,11 +33,8 @@ TEST(CommandLineParse, Defaults) {
   EXPECT_FALSE(line.ModifierPercent.has_value());
   EXPECT_FALSE(line.NoValues);
   EXPECT_EQ(line.IncludeFlags, Flags({1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(line.Format, shell::OutputFormat::Text);
-  EXPECT_FALSE(line.Check);
-  EXPECT_FALSE(line.Help);
-  EXPECT_FALSE(line.Version);
-  EXPECT_FALSE(line.Batch());
+  EXPECT_EQ(line.Format->Name, "text");
+  EXPECT_EQ(line.Mode, shell::RunMode::Menu);
 }
 
 TEST(CommandLineParse, SeparateAndAttachedValues) {
@@ -51,7 +48,7 @@ TEST(CommandLineParse, SeparateAndAttachedValues) {
     EXPECT_EQ(line.DataFile, "my.dat");
     EXPECT_EQ(line.PrinterPath, "/tmp/p");
     EXPECT_EQ(line.Count, 7);
-    EXPECT_TRUE(line.Batch());
+    EXPECT_EQ(line.Mode, shell::RunMode::Report);
   }
   // A value may itself hold "=".
   EXPECT_EQ(ParseCommandLine({"--data=a=b.dat"}).DataFile, "a=b.dat");
@@ -60,11 +57,13 @@ TEST(CommandLineParse, SeparateAndAttachedValues) {
 TEST(CommandLineParse, FlagsAndFormats) {
   const CommandLine line = ParseCommandLine({"--no-values", "--check"});
   EXPECT_TRUE(line.NoValues);
-  EXPECT_TRUE(line.Check);
-  EXPECT_TRUE(ParseCommandLine({"--help"}).Help);
-  EXPECT_TRUE(ParseCommandLine({"--version"}).Version);
-  EXPECT_EQ(ParseCommandLine({"--value", "5000", "--format", "json"}).Format, shell::OutputFormat::Json);
-  EXPECT_EQ(ParseCommandLine({"--value=5000", "--format=text"}).Format, shell::OutputFormat::Text);
+  EXPECT_EQ(line.Mode, shell::RunMode::Check);
+  EXPECT_EQ(ParseCommandLine({"--help"}).Mode, shell::RunMode::Help);
+  EXPECT_EQ(ParseCommandLine({"-h"}).Mode, shell::RunMode::Help);
+  EXPECT_EQ(ParseCommandLine({"--version"}).Mode, shell::RunMode::Version);
+  EXPECT_EQ(ParseCommandLine({"--odds"}).Mode, shell::RunMode::Odds);
+  EXPECT_EQ(ParseCommandLine({"--value", "5000", "--format", "json"}).Format->Name, "json");
+  EXPECT_EQ(ParseCommandLine({"--value=5000", "--format=text"}).Format->Name, "text");
   EXPECT_DOUBLE_EQ(*ParseCommandLine({"--value", "2500.5"}).Value, 2500.5);
 }
 
@@ -164,10 +163,60 @@ TEST(CommandLineParse, UsageErrorsSayWhatIsWrong) {
   }
 }
 
+TEST(CommandLineParse, ConventionsUsersKnow) {
+  // "--" ends the options; nothing may follow, as quorvane takes no file names.
+  EXPECT_EQ(ParseCommandLine({"--count", "3", "--"}).Count, 3);
+  EXPECT_THROW(ParseCommandLine({"--", "--count", "3"}), shell::UsageError);
+  // The last of a repeated option wins.
+  EXPECT_EQ(ParseCommandLine({"--count", "3", "--count", "5"}).Count, 5);
+  EXPECT_EQ(ParseCommandLine({"--seed=1", "--seed", "2"}).Seed, 2u);
+  EXPECT_EQ(ParseCommandLine({"--only", "rings", "--only", "swords"}).IncludeFlags, Flags({7}));
+  EXPECT_EQ(ParseCommandLine({"--format", "json", "--format", "text", "--count", "1"}).Format->Name, "text");
+  // Category names in any letter case.
+  EXPECT_EQ(ParseCommandLine({"--only", "POTIONS,Misc-Magic"}).IncludeFlags, Flags({1, 5}));
+}
+
+TEST(CommandLineParse, AMisspeltOptionNamesTheNearestOne) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"--cuont",      "unknown option --cuont; did you mean --count?"       },
+      {"--seeds",      "unknown option --seeds; did you mean --seed?"        },
+      {"--no-value",   "unknown option --no-value; did you mean --no-values?"},
+      {"--exlcude",    "unknown option --exlcude; did you mean --exclude?"   },
+      {"--frobnicate", "unknown option --frobnicate (see --help)"            },
+  };
+  for (const auto& [argument, message] : cases) {
+    try {
+      ParseCommandLine({argument, "1"});
+      ADD_FAILURE() << "accepted " << argument;
+    } catch (const shell::UsageError& error) {
+      EXPECT_EQ(std::string(error.what()), message);
+    }
+  }
+}
+
+TEST(CommandLineHelp, ListsEveryOptionOfTheTable) {
+  const std::string help = shell::HelpText();
+  for (const shell::Option& option : shell::Options()) {
+    std::string names = "  ";
+    if (!option.ShortName.empty()) names += std::string(option.ShortName) + ", ";
+    names += std::string(option.Name);
+    if (!option.Argument.empty()) names += " " + std::string(option.Argument);
+    EXPECT_NE(help.find("\n" + names + " "), std::string::npos) << names;
+  }
+  EXPECT_NE(help.find("  -h, --help"), std::string::npos);
+  EXPECT_NE(help.find("last value"), std::string::npos);
+  for (const std::string_view line :
+       {"  --odds              print the exact chance of every table and row per item and\n",
+        "                      the expected value of an item, for the switches and modifier\n"}) {
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  }
+}
+
 class CommandLineSettings : public testing::Fresh {};
 
 TEST_F(CommandLineSettings, StartingSettingsReachTheMenu) {
-  shell::ApplyStartingSettings(ParseCommandLine({"--only", "rings,swords", "--no-values", "--modifier", "34"}));
+  shell::ApplyStartSettings(
+      shell::StartSettingsOf(ParseCommandLine({"--only", "rings,swords", "--no-values", "--modifier", "34"})));
   EXPECT_EQ(common::IncludeFlags[3], true);
   EXPECT_EQ(common::IncludeFlags[7], true);
   EXPECT_EQ(common::IncludeFlags[1], false);
@@ -178,7 +227,7 @@ TEST_F(CommandLineSettings, StartingSettingsReachTheMenu) {
   // No option leaves the defaults.
   common::ResetSettings();
   common::ResetRunState();
-  shell::ApplyStartingSettings(ParseCommandLine({}));
+  shell::ApplyStartSettings(shell::StartSettingsOf(ParseCommandLine({})));
   for (int n = 1; n <= 8; ++n) EXPECT_TRUE(common::IncludeFlags[static_cast<std::size_t>(n)]) << n;
   EXPECT_TRUE(common::PrintValue);
   EXPECT_EQ(common::ValueModifier, 1.0);

@@ -48,10 +48,13 @@ TEST_F(ShippedDataTest, EveryRefinementRowGetsItsParticulars) {
   // Codes that may append nothing: -24 and -25 on low rolls, -42 and -43 never.
   const std::set<int> mayAddNothing = {-24, -25, -42, -43};
   std::set<int> codesSeen;
-  generation::SetItemListener([] {
-    FinishedLine = generation::ItemLine;
-    FinishedValue = generation::ItemValue;
-  });
+  struct Listener final : generation::ItemListener {
+    void ItemFinished(const generation::FinishedItem& item) override {
+      FinishedLine = item.Text;
+      FinishedValue = item.ValueGp / 100;
+    }
+  } listener;
+  generation::SetItemListener(&listener);
   for (int i = 0; i < 100000; ++i) {
     generation::ChooseTable();
     generation::ChooseRow();

@@ -1,6 +1,6 @@
-#include "screen/cp437.hpp"
+#include "common/cp437.hpp"
 
-namespace quorvane::screen {
+namespace quorvane::common {
 
 // Each byte's glyph on the PC text screen; 0 shows as a blank.
 const std::array<char32_t, 256> Cp437ToUnicode = {
@@ -44,4 +44,23 @@ char Cp437Fallback(std::uint8_t ch) {
   }
 }
 
-}  // namespace quorvane::screen
+void AppendCp437AsUtf8(std::string& out, std::string_view text) {
+  for (const char raw : text) {
+    const auto byte = static_cast<unsigned char>(raw);
+    if (byte < 0x80) {
+      out.push_back(raw);
+      continue;
+    }
+    // Every character of the upper half lies below U+10000: two or three bytes.
+    const char32_t c = Cp437ToUnicode[byte];
+    if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    }
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace quorvane::common

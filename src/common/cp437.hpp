@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
-namespace quorvane::screen {
+namespace quorvane::common {
 
 extern const std::array<char32_t, 256> Cp437ToUnicode;
 
@@ -12,4 +14,8 @@ extern const std::array<char32_t, 256> Cp437ToUnicode;
 // characters as + - |, anything else as "?".
 char Cp437Fallback(std::uint8_t ch);
 
-}  // namespace quorvane::screen
+// Appends 8-bit text as UTF-8: bytes 128-255 as the code page 437 characters
+// they stand for, everything below 128 as it is.
+void AppendCp437AsUtf8(std::string& out, std::string_view text);
+
+}  // namespace quorvane::common

@@ -1,0 +1,43 @@
+#pragma once
+// The batch report's output formats, one entry each: the command line finds a
+// format here by name and the help lists them. Every item reaches a format as a
+// value, after FinishItem has made it.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "common/sinks.hpp"
+#include "generation/item.hpp"
+
+namespace quorvane::report {
+
+// What a format knows of the run besides its items.
+struct FormatContext {
+  bool PrintValue = true;  // the value column is on (option 9)
+  std::uint32_t Seed = 0;  // the seed the dice started from
+};
+
+struct ReportTotals {
+  std::int32_t Count = 0;
+  double TotalGp = 0;  // after the modifier
+};
+
+struct OutputFormat {
+  std::string_view Name;
+  // The printer report's own lines (heading, item lines, footer) are the output;
+  // otherwise only what the entries below write.
+  bool PrinterLines = false;
+  void (*Heading)(common::TextSink& out, const FormatContext& context) = nullptr;
+  void (*Item)(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) = nullptr;
+  void (*Footer)(common::TextSink& out, const ReportTotals& totals, const FormatContext& context) = nullptr;
+};
+
+// Every format, the printer's text first (the default).
+std::span<const OutputFormat> OutputFormats();
+const OutputFormat& TextFormat();
+
+// The format of that name, or none.
+const OutputFormat* FindOutputFormat(std::string_view name);
+
+}  // namespace quorvane::report
