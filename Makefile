@@ -41,9 +41,9 @@ fuzz:
 # Every C++ file in the layout of .clang-format; format-check fails on any difference.
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.hpp')
 format:
-	clang-format -i $(FORMAT_FILES)
+	@clang-format -i $(FORMAT_FILES)
 format-check:
-	clang-format --dry-run -Werror $(FORMAT_FILES)
+	@clang-format --dry-run -Werror $(FORMAT_FILES) && echo "clang-format: every file is formatted"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -17,9 +17,9 @@
 #include <cwchar>
 #include <string>
 
+#include "common/cp437.hpp"
 #include "common/runtime_error.hpp"
 #include "screen/console.hpp"
-#include "common/cp437.hpp"
 #include "screen/keyboard.hpp"
 
 namespace quorvane::screen {

@@ -8,8 +8,8 @@
 
 #include <iconv.h>
 
-#include "screen/console.hpp"
 #include "common/cp437.hpp"
+#include "screen/console.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/windows.hpp"
 #include "shell/menu.hpp"
