@@ -21,12 +21,6 @@ std::int32_t RoundToWhole(double value, std::string_view location) {
   return static_cast<std::int32_t>(rounded);
 }
 
-std::string PadLeft(std::string_view text, int width) {
-  std::string out;
-  AppendPadded(out, text, width);
-  return out;
-}
-
 void AppendPadded(std::string& out, std::string_view text, int width) {
   if (width > static_cast<int>(text.size())) out.append(static_cast<std::size_t>(width) - text.size(), ' ');
   out += text;

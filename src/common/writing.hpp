@@ -20,8 +20,7 @@ bool FitsWhole32(double rounded, WholeRange range);
 // magnitude is beyond 2,147,483,647.
 std::int32_t RoundToWhole(double value, std::string_view location);
 
-// text with width minus its length blanks in front; longer text stays whole.
-std::string PadLeft(std::string_view text, int width);
+// Appends text with width minus its length blanks in front; longer text stays whole.
 void AppendPadded(std::string& out, std::string_view text, int width);
 
 // value rounded to no decimal places, without a decimal point, right-justified.

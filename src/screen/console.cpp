@@ -13,7 +13,8 @@ struct Rect {
 std::array<std::array<Cell, ScreenColumns + 1>, ScreenRows + 1> Cells;  // 1-based
 Rect Active{1, 1, ScreenColumns, ScreenRows};
 int CursorX = 1, CursorY = 1;  // absolute; CursorY may stand one below Active.Bottom
-std::uint8_t TextColour = 7, BackColour = 0;
+constexpr Cell Start{};
+std::uint8_t TextColour = Start.TextColour, BackColour = Start.BackColour;
 std::uint64_t Changes = 0;
 
 Cell Blank() { return Cell{' ', TextColour, BackColour, true}; }
@@ -37,8 +38,8 @@ void MakeRowForCursor() {
 }  // namespace
 
 void ResetConsole() {
-  TextColour = 7;
-  BackColour = 0;
+  TextColour = Start.TextColour;
+  BackColour = Start.BackColour;
   for (auto& row : Cells) row.fill(Cell{});
   Active = {1, 1, ScreenColumns, ScreenRows};
   CursorX = CursorY = 1;
@@ -52,9 +53,9 @@ void SetWindow(int left, int top, int right, int bottom) {
   CursorY = top;
 }
 
-void SetTextColour(int colour) { TextColour = static_cast<std::uint8_t>(colour & 0x0F); }
+void SetTextColour(PcColour colour) { TextColour = static_cast<std::uint8_t>(static_cast<unsigned>(colour) & 0x0F); }
 
-void SetBackColour(int colour) { BackColour = static_cast<std::uint8_t>(colour & 0x07); }
+void SetBackColour(PcColour colour) { BackColour = static_cast<std::uint8_t>(static_cast<unsigned>(colour) & 0x07); }
 
 void ClearWindow() {
   for (int y = Active.Top; y <= Active.Bottom; ++y) {
@@ -124,5 +125,9 @@ int CursorColumn() { return CursorX; }
 int CursorRow() { return std::min(CursorY, Active.Bottom); }
 
 std::uint64_t ChangeCount() { return Changes; }
+
+void ConsoleSink::Write(std::string_view text) { WriteText(text); }
+
+void ConsoleSink::WriteLineEnd() { screen::WriteLineEnd(); }
 
 }  // namespace quorvane::screen

@@ -7,15 +7,39 @@
 #include <string>
 #include <string_view>
 
+#include "common/sinks.hpp"
+
 namespace quorvane::screen {
 
 inline constexpr int ScreenColumns = 80;
 inline constexpr int ScreenRows = 25;
 
+// The console's own colour numbers, the PC palette: 0-7 dark, 8-15 bright; a
+// background takes 0-7 only. Not the terminal's numbering (there 1 is red): the
+// terminal backend translates.
+enum class PcColour : std::uint8_t {
+  Black,
+  Blue,
+  Green,
+  Cyan,
+  Red,
+  Magenta,
+  Brown,
+  LightGrey,
+  DarkGrey,
+  LightBlue,
+  LightGreen,
+  LightCyan,
+  LightRed,
+  LightMagenta,
+  Yellow,
+  White,
+};
+
 struct Cell {
-  std::uint8_t Char = ' ';  // code page 437
-  std::uint8_t TextColour = 7;
-  std::uint8_t BackColour = 0;
+  std::uint8_t Char = ' ';                                                   // code page 437
+  std::uint8_t TextColour = static_cast<std::uint8_t>(PcColour::LightGrey);  // a PcColour's number
+  std::uint8_t BackColour = static_cast<std::uint8_t>(PcColour::Black);
   bool Written = false;  // false until the program first draws the cell
 };
 
@@ -25,8 +49,8 @@ void ResetConsole();
 // All coordinates are 1-based. A rectangle that is empty, starts at 0 or
 // reaches beyond the screen is ignored.
 void SetWindow(int left, int top, int right, int bottom);
-void SetTextColour(int colour);
-void SetBackColour(int colour);
+void SetTextColour(PcColour colour);
+void SetBackColour(PcColour colour);  // bright colours give their dark half
 void ClearWindow();
 // Relative to the active window; a position outside it is ignored.
 void MoveCursor(int column, int row);
@@ -48,5 +72,12 @@ int CursorColumn();                       // absolute screen position of the cur
 int CursorRow();
 // Counts every change to the buffer, so a renderer can skip an unchanged screen.
 std::uint64_t ChangeCount();
+
+// The console as a report stream: text at the cursor in the active window.
+class ConsoleSink final : public common::TextSink {
+ public:
+  void Write(std::string_view text) override;
+  void WriteLineEnd() override;
+};
 
 }  // namespace quorvane::screen

@@ -85,8 +85,4 @@ int ScriptedKeys::NextKey() {
   return key;
 }
 
-void ConsoleSink::Write(std::string_view text) { WriteText(text); }
-
-void ConsoleSink::WriteLineEnd() { screen::WriteLineEnd(); }
-
 }  // namespace quorvane::screen

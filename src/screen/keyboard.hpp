@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "common/numbers.hpp"
-#include "common/sinks.hpp"
 
 namespace quorvane::screen {
 
@@ -60,13 +59,6 @@ class ScriptedKeys final : public KeySource {
 
  private:
   std::deque<int> keys_;
-};
-
-// The console as a report stream: text at the cursor in the active window.
-class ConsoleSink final : public common::TextSink {
- public:
-  void Write(std::string_view text) override;
-  void WriteLineEnd() override;
 };
 
 }  // namespace quorvane::screen

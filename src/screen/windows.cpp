@@ -21,7 +21,7 @@ void WriteEdge(const WindowDef& w, const std::uint8_t* chars, int y, FramePart l
 
 void OpenFramedWindow(int n) {
   const WindowDef& w = WindowTable[static_cast<std::size_t>(n)];
-  const std::uint8_t* chars = FrameChars[w.FrameStyle];
+  const std::uint8_t* chars = FrameChars[static_cast<std::size_t>(w.FrameStyle)];
   SetWindow(w.X1, w.Y1, w.X2, w.Y2);
   SetTextColour(w.TextColour);
   SetBackColour(w.BackColour);

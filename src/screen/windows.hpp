@@ -4,13 +4,20 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/console.hpp"
+
 namespace quorvane::screen {
 
+// The set of FrameChars a window's frame is drawn with.
+enum class FrameSet : std::uint8_t { Double = 1, Single = 2 };
+
+// Written with designated initialisers, so an entry names what each number is;
+// unless given, a window is black behind and framed by double lines.
 struct WindowDef {
   std::uint8_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;  // frame corners, 1-based screen cells
-  std::uint8_t TextColour = 0;                  // PC palette 0-15
-  std::uint8_t BackColour = 0;                  // PC palette 0-7
-  std::uint8_t FrameStyle = 1;                  // 1 double line, 2 single line
+  PcColour TextColour = PcColour::Black;        // text and frame
+  PcColour BackColour = PcColour::Black;        // dark colours only
+  FrameSet FrameStyle = FrameSet::Double;
 };
 
 // Code page 437: top-left, horizontal, top-right, vertical, bottom-left, bottom-right.

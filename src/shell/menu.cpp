@@ -45,10 +45,11 @@ std::string_view YesNo(bool on) { return on ? "Yes)" : "No )"; }
 }  // namespace
 
 void SetUpScreen() {
+  using screen::PcColour;
   using screen::WindowDef;
-  screen::WindowTable[1] = WindowDef{1, 1, 80, 4, 3, 0, 1};
-  screen::WindowTable[2] = WindowDef{1, 5, 80, 20, 2, 0, 1};
-  screen::WindowTable[4] = WindowDef{1, 21, 80, 24, 5, 0, 1};
+  screen::WindowTable[1] = WindowDef{.X1 = 1, .Y1 = 1, .X2 = 80, .Y2 = 4, .TextColour = PcColour::Cyan};
+  screen::WindowTable[2] = WindowDef{.X1 = 1, .Y1 = 5, .X2 = 80, .Y2 = 20, .TextColour = PcColour::Green};
+  screen::WindowTable[4] = WindowDef{.X1 = 1, .Y1 = 21, .X2 = 80, .Y2 = 24, .TextColour = PcColour::Magenta};
   screen::OpenFramedWindow(1);
   screen::WriteText(Title);
   screen::OpenFramedWindow(2);

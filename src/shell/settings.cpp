@@ -4,7 +4,7 @@
 
 #include "common/settings.hpp"
 #include "generation/item.hpp"
-#include "screen/keyboard.hpp"
+#include "screen/console.hpp"
 
 namespace quorvane::shell {
 

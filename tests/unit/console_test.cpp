@@ -19,6 +19,7 @@ namespace quorvane {
 namespace {
 
 using screen::CellAt;
+using screen::PcColour;
 using screen::RowText;
 
 constexpr std::uint8_t TopLeft = 0xC9, Horizontal = 0xCD, TopRight = 0xBB, Vertical = 0xBA, BottomLeft = 0xC8,
@@ -192,7 +193,7 @@ TEST_F(ConsoleModel, BadRectanglesAreIgnored) {
     EXPECT_EQ(screen::CursorColumn(), 12) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     EXPECT_EQ(screen::CursorRow(), 11) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     const auto before = Snapshot();
-    screen::SetBackColour(4);
+    screen::SetBackColour(PcColour::Red);
     screen::ClearWindow();
     EXPECT_EQ(CellAt(10, 10).BackColour, 4);
     EXPECT_EQ(CellAt(20, 12).BackColour, 4);
@@ -230,8 +231,8 @@ TEST_F(ConsoleModel, MoveCursorIsRelativeAndIgnoresPositionsOutside) {
 
 TEST_F(ConsoleModel, ClearWindowUsesTheCurrentColours) {
   screen::SetWindow(3, 3, 6, 4);
-  screen::SetTextColour(14);
-  screen::SetBackColour(1);
+  screen::SetTextColour(PcColour::Yellow);
+  screen::SetBackColour(PcColour::Blue);
   screen::ClearWindow();
   EXPECT_EQ(CellAt(3, 3).BackColour, 1);
   EXPECT_EQ(CellAt(6, 4).TextColour, 14);
@@ -242,7 +243,13 @@ TEST_F(ConsoleModel, ClearWindowUsesTheCurrentColours) {
 }
 
 TEST_F(ConsoleModel, FramesOfOtherStylesAndColours) {
-  screen::WindowTable[3] = screen::WindowDef{10, 10, 30, 14, 14, 1, 2};
+  screen::WindowTable[3] = screen::WindowDef{.X1 = 10,
+                                             .Y1 = 10,
+                                             .X2 = 30,
+                                             .Y2 = 14,
+                                             .TextColour = PcColour::Yellow,
+                                             .BackColour = PcColour::Blue,
+                                             .FrameStyle = screen::FrameSet::Single};
   screen::OpenFramedWindow(3);
   EXPECT_EQ(CellAt(10, 10).Char, 0xDA);
   EXPECT_EQ(CellAt(11, 10).Char, 0xC4);
@@ -267,7 +274,7 @@ TEST_F(ConsoleModel, FramesOfOtherStylesAndColours) {
 
 TEST_F(ConsoleModel, NarrowAndFlatWindows) {
   // Two columns wide: top and bottom edges of corners only.
-  screen::WindowTable[3] = screen::WindowDef{10, 10, 11, 13, 6, 0, 1};
+  screen::WindowTable[3] = screen::WindowDef{.X1 = 10, .Y1 = 10, .X2 = 11, .Y2 = 13, .TextColour = PcColour::Brown};
   screen::OpenFramedWindow(3);
   EXPECT_EQ(CellAt(10, 10).Char, TopLeft);
   EXPECT_EQ(CellAt(11, 10).Char, TopRight);
@@ -286,7 +293,7 @@ TEST_F(ConsoleModel, NarrowAndFlatWindows) {
   EXPECT_EQ(screen::CursorRow(), 25);
 
   // Two rows high: no side edges.
-  screen::WindowTable[5] = screen::WindowDef{30, 3, 40, 4, 6, 0, 1};
+  screen::WindowTable[5] = screen::WindowDef{.X1 = 30, .Y1 = 3, .X2 = 40, .Y2 = 4, .TextColour = PcColour::Brown};
   screen::OpenFramedWindow(5);
   EXPECT_EQ(CellAt(30, 3).Char, TopLeft);
   EXPECT_EQ(CellAt(35, 3).Char, Horizontal);
@@ -298,7 +305,7 @@ TEST_F(ConsoleModel, NarrowAndFlatWindows) {
 }
 
 TEST_F(ConsoleModel, AFrameRoundTheWholeScreenDoesNotScroll) {
-  screen::WindowTable[6] = screen::WindowDef{1, 1, 80, 25, 7, 0, 1};
+  screen::WindowTable[6] = screen::WindowDef{.X1 = 1, .Y1 = 1, .X2 = 80, .Y2 = 25, .TextColour = PcColour::LightGrey};
   screen::OpenFramedWindow(6);
   ExpectFrame(1, 1, 80, 25, 7);
   EXPECT_EQ(screen::CursorColumn(), 2);
@@ -310,7 +317,7 @@ TEST_F(ConsoleModel, SelectWindowClearsOnlyTheInterior) {
   screen::SelectWindow(4);
   screen::WriteText("kept prompt");
   screen::SelectWindow(2);
-  screen::SetTextColour(12);
+  screen::SetTextColour(PcColour::LightRed);
   screen::WriteText(std::string(78 * 14, 'x'));
   const auto before = Snapshot();
   screen::SelectWindow(2);
@@ -391,7 +398,9 @@ TEST_F(ConsoleKeyboardLine, AGoneKeyboardEndsTheProgramWithStatus0) {
 }
 
 // Our glyph table for bytes 128-255 agrees with the system's own code page 437.
-TEST(Cp437, UpperHalfMatchesTheSystemConversion) {
+class Cp437 : public testing::Fresh {};
+
+TEST_F(Cp437, UpperHalfMatchesTheSystemConversion) {
   const iconv_t convert = iconv_open("UTF-32LE", "CP437");
   ASSERT_NE(convert, reinterpret_cast<iconv_t>(-1)) << "no CP437 conversion on this system";
   for (int byte = 128; byte < 256; ++byte) {

@@ -22,10 +22,6 @@ class DiceTest : public testing::Fresh {
     generation::SeedSetting = seed;
     generation::SeedGenerator();
   }
-  void TearDown() override {
-    generation::SeedSetting.reset();
-    testing::Fresh::TearDown();
-  }
 };
 
 // The draw a seed must give on every build, written out from the engine's

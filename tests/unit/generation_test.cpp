@@ -136,7 +136,6 @@ TEST_F(GenerationTest, RollsBeyondTheLastSwitchedOnCategoryAreDrawnAgain) {
 TEST_F(GenerationTest, SeededDrawsOnlyGiveTablesOfSwitchedOnCategories) {
   generation::SeedSetting = 3;
   generation::SeedGenerator();
-  generation::SeedSetting.reset();
   OnlyCategories({2, 6});
   for (int i = 0; i < 2000; ++i) {
     ChooseTable();
@@ -364,7 +363,9 @@ TEST_F(FinishItemTest, RefinementCodesGoToTheirHandlers) {
 }
 
 // Every code has its handler, and the dispatch table lists them by code.
-TEST(RefinementTableTest, EveryCodeHasItsHandler) {
+class RefinementTableTest : public testing::Fresh {};
+
+TEST_F(RefinementTableTest, EveryCodeHasItsHandler) {
   EXPECT_EQ(generation::Refinements[0], nullptr);
   for (int n = 1; n <= generation::RefinementCodeCount; ++n) {
     const generation::Refinement* refinement = generation::Refinements[static_cast<std::size_t>(n)];

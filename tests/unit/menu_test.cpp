@@ -30,7 +30,9 @@ struct ConvertCase {
   std::optional<std::int16_t> expected;
 };
 
-TEST(MenuConvertOption, Forms) {
+class MenuConvertOption : public testing::Fresh {};
+
+TEST_F(MenuConvertOption, Forms) {
   const std::vector<ConvertCase> cases = {
       {"14",         14          },
       {" 14",        14          },
@@ -103,7 +105,6 @@ class MainMenu : public testing::Fresh {
  protected:
   void SetUp() override {
     Fresh::SetUp();
-    savedPrinter_ = shell::PrinterPath;
     dir_ = std::filesystem::temp_directory_path() / ("quorvane-menu-" + std::to_string(::getpid()) + "-" +
                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
@@ -113,11 +114,8 @@ class MainMenu : public testing::Fresh {
     shell::SetUpScreen();
   }
   void TearDown() override {
-    shell::ResetDevices();
-    shell::PrinterPath = savedPrinter_;
-    tables::ResetItemTables();
+    Fresh::TearDown();  // closes the printer first
     std::filesystem::remove_all(dir_);
-    Fresh::TearDown();
   }
   static std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -135,7 +133,6 @@ class MainMenu : public testing::Fresh {
   std::string printer_;
 
  private:
-  std::string savedPrinter_;
   std::filesystem::path dir_;
 };
 
@@ -335,14 +332,11 @@ TEST_F(MainMenu, StartUpLoadsTheTablesThenShowsTheMenu) {
     std::ofstream file(data, std::ios::binary);
     for (int t = 1; t <= 21; ++t) file << "101\r\nItem " << t << "\r\n1.0\r\n";
   }
-  const std::string savedData = tables::DataFileName;
   tables::DataFileName = data;
-  shell::StartingSettings = {};
   screen::ResetConsole();
   keys.Type("14");
   keys.Type("3");
   const auto end = testing::EndOf([] { shell::MainMenuLoop(); });
-  tables::DataFileName = savedData;
   EXPECT_EQ(end.Status, 0);
   EXPECT_EQ(end.Message, "");
   EXPECT_FALSE(keys.Empty());  // ended by "14", not by the keyboard
@@ -354,13 +348,10 @@ TEST_F(MainMenu, StartUpLoadsTheTablesThenShowsTheMenu) {
 }
 
 TEST_F(MainMenu, AMissingDataFileEndsBeforeTheMenu) {
-  const std::string savedData = tables::DataFileName;
   tables::DataFileName = "/nonexistent-quorvane-dir/quorvane.dat";
-  shell::StartingSettings = {};
   screen::ResetConsole();
   keys.Type("14");
   const auto end = testing::EndOf([] { shell::MainMenuLoop(); });
-  tables::DataFileName = savedData;
   EXPECT_EQ(end.Status, 2);
   EXPECT_EQ(end.Message, "Runtime error 2 at /nonexistent-quorvane-dir/quorvane.dat.");
   EXPECT_EQ(screen::CellAt(1, 5).Char, 0xC9);  // the frames are drawn

@@ -150,9 +150,6 @@ TEST_F(MissileRefinementsTest, SecondD100OnlyBelowTwentySevenAndItDecides) {
 }
 
 TEST_F(MissileRefinementsTest, TwoRollBonusComesOutInItsProportions) {
-  struct SeedReset {
-    ~SeedReset() { generation::SeedSetting.reset(); }
-  } seedReset;  // also when an assertion leaves early
   generation::SeedSetting = 5;
   generation::SeedGenerator();
   generation::ClearScript();

@@ -14,6 +14,7 @@
 #include "common/runtime_error.hpp"
 #include "common/writing.hpp"
 #include "tables/item_tables.hpp"
+#include "test_support.hpp"
 
 namespace quorvane {
 namespace {
@@ -36,7 +37,9 @@ struct WholeCase {
   std::optional<std::int32_t> expected;
 };
 
-TEST(NumbersParseWhole, AcceptedAndRejectedForms) {
+class NumbersParseWhole : public testing::Fresh {};
+
+TEST_F(NumbersParseWhole, AcceptedAndRejectedForms) {
   const std::vector<WholeCase> cases = {
       {"0",                    0           },
       {"42",                   42          },
@@ -76,7 +79,9 @@ struct RealCase {
   std::optional<double> expected;
 };
 
-TEST(NumbersParseReal, AcceptedAndRejectedForms) {
+class NumbersParseReal : public testing::Fresh {};
+
+TEST_F(NumbersParseReal, AcceptedAndRejectedForms) {
   std::vector<RealCase> cases = {
       {"4.0",   4.0         },
       {"-1",    -1.0        },
@@ -123,7 +128,9 @@ TEST(NumbersParseReal, AcceptedAndRejectedForms) {
   }
 }
 
-TEST(NumbersRead, SkipsBlankLinesAndTheRestOfTheLine) {
+class NumbersRead : public testing::Fresh {};
+
+TEST_F(NumbersRead, SkipsBlankLinesAndTheRestOfTheLine) {
   tables::FileChars source("t.dat", "\r\n\r\n \t\x01 42 and a comment 99\r\n-7\r\n$1f\r\n");
   EXPECT_EQ(common::ReadWholeNumber(source), 42);
   EXPECT_EQ(common::ReadWholeNumber(source), -7);
@@ -133,14 +140,14 @@ TEST(NumbersRead, SkipsBlankLinesAndTheRestOfTheLine) {
   EXPECT_EQ(common::ReadRealNumber(source), 0.0);
 }
 
-TEST(NumbersRead, RealsSkipLikeWholeNumbers) {
+TEST_F(NumbersRead, RealsSkipLikeWholeNumbers) {
   tables::FileChars source("t.dat", "\r\n  2.5e1 rest 7\r\n\r\n-0.75\r\n");
   EXPECT_DOUBLE_EQ(common::ReadRealNumber(source), 25.0);
   EXPECT_DOUBLE_EQ(common::ReadRealNumber(source), -0.75);
   EXPECT_DOUBLE_EQ(common::ReadRealNumber(source), 0.0);
 }
 
-TEST(NumbersRead, CtrlZEndsTheInput) {
+TEST_F(NumbersRead, CtrlZEndsTheInput) {
   tables::FileChars source("t.dat",
                            "5\r\n\x1a"
                            "9\r\n8\r\n");
@@ -156,7 +163,7 @@ TEST(NumbersRead, CtrlZEndsTheInput) {
   EXPECT_EQ(common::ReadWholeNumber(glued), 0);
 }
 
-TEST(NumbersRead, ALoneLineFeedIsNoLineEnd) {
+TEST_F(NumbersRead, ALoneLineFeedIsNoLineEnd) {
   // "1" ends at the line feed, but its line goes on to the carriage return, so 2 is skipped.
   tables::FileChars source("t.dat", "1\n2\r\n3\r4\r\n");
   EXPECT_EQ(common::ReadWholeNumber(source), 1);
@@ -170,7 +177,7 @@ struct BadTokenCase {
   const char* message;
 };
 
-TEST(NumbersRead, ABadTokenIsError106AtItsLine) {
+TEST_F(NumbersRead, ABadTokenIsError106AtItsLine) {
   const std::vector<BadTokenCase> cases = {
       {"12abc\r\n",                  false, "Runtime error 106 at t.dat:1."},
       {"\r\n\r\n  1,000\r\n",        false, "Runtime error 106 at t.dat:3."},
@@ -193,14 +200,16 @@ TEST(NumbersRead, ABadTokenIsError106AtItsLine) {
   }
 }
 
-TEST(NumbersRead, TellsWhereTheTokenStarted) {
+TEST_F(NumbersRead, TellsWhereTheTokenStarted) {
   tables::FileChars source("t.dat", "\r\n\r\n7\r\n");
   std::string location;
   EXPECT_EQ(common::ReadWholeNumber(source, &location), 7);
   EXPECT_EQ(location, "t.dat:3");
 }
 
-TEST(NumbersLineText, AtMostTheLengthThenTheNextLine) {
+class NumbersLineText : public testing::Fresh {};
+
+TEST_F(NumbersLineText, AtMostTheLengthThenTheNextLine) {
   tables::FileChars source("t.dat", "abcdef\r\nnext\r\n\r\n  lead\nfeed\r\nlast");
   EXPECT_EQ(common::ReadLineText(source, 3), "abc");
   EXPECT_EQ(common::ReadLineText(source, 50), "next");
@@ -210,7 +219,7 @@ TEST(NumbersLineText, AtMostTheLengthThenTheNextLine) {
   EXPECT_EQ(common::ReadLineText(source, 50), "");  // end of input
 }
 
-TEST(NumbersLineText, LinesAreCountedByCarriageReturns) {
+TEST_F(NumbersLineText, LinesAreCountedByCarriageReturns) {
   tables::FileChars source("t.dat", "a\r\nb\rc\nd\r\n");
   common::ReadLineText(source, 50);
   common::ReadLineText(source, 50);
@@ -225,7 +234,9 @@ struct RoundedCase {
   const char* expected;
 };
 
-TEST(NumbersWriting, FormatRoundedTakesHalvesAwayFromZero) {
+class NumbersWriting : public testing::Fresh {};
+
+TEST_F(NumbersWriting, FormatRoundedTakesHalvesAwayFromZero) {
   const std::vector<RoundedCase> cases = {
       {2.5,          0, "3"         },
       {-2.5,         0, "-3"        },
@@ -247,16 +258,21 @@ TEST(NumbersWriting, FormatRoundedTakesHalvesAwayFromZero) {
   }
 }
 
-TEST(NumbersWriting, PadLeftKeepsLongerTextWhole) {
-  EXPECT_EQ(common::PadLeft("ab", 5), "   ab");
-  EXPECT_EQ(common::PadLeft("abc", 3), "abc");
-  EXPECT_EQ(common::PadLeft("abcdef", 3), "abcdef");
-  EXPECT_EQ(common::PadLeft("", 2), "  ");
-  EXPECT_EQ(common::PadLeft("x", 0), "x");
-  EXPECT_EQ(common::PadLeft("x", -4), "x");
+TEST_F(NumbersWriting, PaddingKeepsLongerTextWholeAndWhatCameBefore) {
+  const auto padded = [](std::string_view text, int width) {
+    std::string out = "<";
+    common::AppendPadded(out, text, width);
+    return out;
+  };
+  EXPECT_EQ(padded("ab", 5), "<   ab");
+  EXPECT_EQ(padded("abc", 3), "<abc");
+  EXPECT_EQ(padded("abcdef", 3), "<abcdef");
+  EXPECT_EQ(padded("", 2), "<  ");
+  EXPECT_EQ(padded("x", 0), "<x");
+  EXPECT_EQ(padded("x", -4), "<x");
 }
 
-TEST(NumbersWriting, RoundToWholeAndItsLimit) {
+TEST_F(NumbersWriting, RoundToWholeAndItsLimit) {
   EXPECT_EQ(common::RoundToWhole(2.5, "here"), 3);
   EXPECT_EQ(common::RoundToWhole(-2.5, "here"), -3);
   EXPECT_EQ(common::RoundToWhole(-0.4, "here"), 0);
@@ -269,7 +285,7 @@ TEST(NumbersWriting, RoundToWholeAndItsLimit) {
   }
 }
 
-TEST(NumbersWriting, AppendWholeHasNoBlanks) {
+TEST_F(NumbersWriting, AppendWholeHasNoBlanks) {
   std::string out = "n=";
   common::AppendWhole(out, -305);
   EXPECT_EQ(out, "n=-305");

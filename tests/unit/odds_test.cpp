@@ -76,7 +76,6 @@ TEST_F(OddsTest, SeededDrawsMatchTheChances) {
   }
   EXPECT_NEAR(fromTable1Row2 / double(Draws), generation::RowChance(1, 2).Value(), 0.003);
   EXPECT_NEAR(fromTable7 / double(Draws), generation::TableChance(7).Value(), 0.003);
-  generation::SeedSetting.reset();
 }
 
 TEST_F(OddsTest, ExpectedValueScalesWithTheModifier) {

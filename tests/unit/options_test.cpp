@@ -23,7 +23,9 @@ std::array<bool, 9> Flags(std::initializer_list<int> on) {
   return flags;
 }
 
-TEST(CommandLineParse, Defaults) {
+class CommandLineParse : public testing::Fresh {};
+
+TEST_F(CommandLineParse, Defaults) {
   const CommandLine line = ParseCommandLine({});
   EXPECT_FALSE(line.Seed.has_value());
   EXPECT_EQ(line.DataFile, "quorvane.dat");
@@ -37,7 +39,7 @@ TEST(CommandLineParse, Defaults) {
   EXPECT_EQ(line.Mode, shell::RunMode::Menu);
 }
 
-TEST(CommandLineParse, SeparateAndAttachedValues) {
+TEST_F(CommandLineParse, SeparateAndAttachedValues) {
   for (const Args& args : {
            Args{"--seed",  "42", "--data",           "my.dat", "--printer",            "/tmp/p",                     "--count", "7"},
            Args{"--seed=42",      "--data=my.dat",          "--printer=/tmp/p",                  "--count=7"     },
@@ -54,7 +56,7 @@ TEST(CommandLineParse, SeparateAndAttachedValues) {
   EXPECT_EQ(ParseCommandLine({"--data=a=b.dat"}).DataFile, "a=b.dat");
 }
 
-TEST(CommandLineParse, FlagsAndFormats) {
+TEST_F(CommandLineParse, FlagsAndFormats) {
   const CommandLine line = ParseCommandLine({"--no-values", "--check"});
   EXPECT_TRUE(line.NoValues);
   EXPECT_EQ(line.Mode, shell::RunMode::Check);
@@ -67,7 +69,7 @@ TEST(CommandLineParse, FlagsAndFormats) {
   EXPECT_DOUBLE_EQ(*ParseCommandLine({"--value", "2500.5"}).Value, 2500.5);
 }
 
-TEST(CommandLineParse, SeedRange) {
+TEST_F(CommandLineParse, SeedRange) {
   EXPECT_EQ(ParseCommandLine({"--seed", "0"}).Seed, 0u);
   EXPECT_EQ(ParseCommandLine({"--seed", "4294967295"}).Seed, 4294967295u);
   for (const char* bad : {"4294967296", "-1", "abc", "12x", "", "99999999999999999999999"}) {
@@ -75,7 +77,7 @@ TEST(CommandLineParse, SeedRange) {
   }
 }
 
-TEST(CommandLineParse, ModifierRoundsToAWholePercentage) {
+TEST_F(CommandLineParse, ModifierRoundsToAWholePercentage) {
   const std::vector<std::pair<const char*, int>> good = {
       {"100",    100 },
       {"0.5",    1   },
@@ -99,7 +101,7 @@ struct CategoryCase {
   std::array<bool, 9> flags;
 };
 
-TEST(CommandLineParse, CategoriesByNameAndNumber) {
+TEST_F(CommandLineParse, CategoriesByNameAndNumber) {
   const std::vector<CategoryCase> cases = {
       {{"--only", "potions"},                         Flags({1})                  },
       {{"--only", "potions,swords"},                  Flags({1, 7})               },
@@ -123,7 +125,7 @@ struct UsageCase {
   const char* mentions;  // a word the message must hold
 };
 
-TEST(CommandLineParse, UsageErrorsSayWhatIsWrong) {
+TEST_F(CommandLineParse, UsageErrorsSayWhatIsWrong) {
   const std::vector<UsageCase> cases = {
       {{"--bogus"},                                                 "--bogus"    },
       {{"-x"},                                                      "-x"         },

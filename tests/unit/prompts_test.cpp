@@ -33,7 +33,6 @@ class PromptsTest : public testing::Fresh {
     testing::UseOneRowTables(1.0);
     generation::SeedSetting = 7;
     generation::SeedGenerator();
-    generation::SeedSetting.reset();
     common::OutFile = &printer;
   }
   void TypeAll(const std::vector<std::string>& entries) {

@@ -166,7 +166,6 @@ TEST_F(PrinterReportTest, LongRunCountsPastSixteenBitsAndTotalsWidenTheField) {
   common::PrintValue = false;
   generation::SeedSetting = 11;
   generation::SeedGenerator();
-  generation::SeedSetting.reset();
   CountRun(40000);
   report::PrinterReport();
   EXPECT_EQ(common::ItemCount, 40000);

@@ -36,10 +36,6 @@ class ShippedDataTest : public testing::Fresh {
     generation::SeedSetting = 20261222;
     generation::SeedGenerator();
   }
-  void TearDown() override {
-    generation::SeedSetting.reset();
-    testing::Fresh::TearDown();
-  }
   static int CodeOf(int table, int row) { return tables::RefinementCodeOf(tables::ItemTables[table][row]); }
   common::NullSink sink;
 };

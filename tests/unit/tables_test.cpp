@@ -46,14 +46,7 @@ common::ProgramEnd LoadError(const std::string& contents) {
   return {-1, "loaded without an error"};
 }
 
-// Leaves the tables empty for whatever test runs next.
-class TablesFixture : public testing::Fresh {
- protected:
-  void TearDown() override {
-    tables::ResetItemTables();
-    Fresh::TearDown();
-  }
-};
+class TablesFixture : public testing::Fresh {};
 
 class ItemTablesLoad : public TablesFixture {};
 
@@ -202,10 +195,8 @@ TEST_F(ItemTablesLoad, NothingIsStoredBeyondRowFifty) {
 }
 
 TEST_F(ItemTablesLoad, AMissingFileIsError2AtItsName) {
-  const std::string saved = tables::DataFileName;
   tables::DataFileName = "/nonexistent-quorvane-dir/quorvane.dat";
   const auto end = testing::EndOf([] { tables::LoadItemTables(); });
-  tables::DataFileName = saved;
   EXPECT_EQ(end.Status, 2);
   EXPECT_EQ(end.Message, "Runtime error 2 at /nonexistent-quorvane-dir/quorvane.dat.");
 }

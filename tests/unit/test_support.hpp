@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the unit tests: a recording report stream, a check for the
-// program's end, and a fixture that puts every subsystem back to its start.
+// program's end, and the fixture that puts every subsystem back to its start.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,14 @@
 #include "common/run_state.hpp"
 #include "common/runtime_error.hpp"
 #include "common/settings.hpp"
+#include "common/signals.hpp"
+#include "generation/dice.hpp"
 #include "generation/item.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
+#include "screen/windows.hpp"
+#include "shell/menu.hpp"
+#include "shell/settings.hpp"
 #include "tables/item_tables.hpp"
 
 namespace quorvane::testing {
@@ -43,21 +48,34 @@ inline void UseOneRowTables(double value = 1.0) {
   for (int t = 1; t <= tables::TableCount; ++t) tables::ItemTables[t][1] = {101, "Thing", value};
 }
 
+// Every piece of module state as at program start, before each test and again
+// after it, so that a test that fails half-way leaves nothing to the next one.
+// A test sets what it needs and never restores it by hand.
+inline void ResetModuleState() {
+  common::ResetSettings();
+  common::ResetRunState();
+  common::PendingEndSignal = 0;
+  shell::ResetDevices();
+  shell::PrinterPath = common::DefaultPrinterPath;
+  shell::StartingSettings = {};
+  shell::OptionText.clear();
+  shell::OptionNo = 0;
+  tables::ResetItemTables();
+  tables::DataFileName = common::DefaultDataFile;
+  generation::ResetGeneration();
+  generation::SeedSetting.reset();
+  screen::WindowTable = {};
+  screen::ResetConsole();
+  screen::SetKeySource(nullptr);
+}
+
 class Fresh : public ::testing::Test {
  protected:
   void SetUp() override {
-    common::ResetSettings();
-    common::ResetRunState();
-    generation::ResetGeneration();
-    screen::ResetConsole();
-    tables::ResetItemTables();
+    ResetModuleState();
     screen::SetKeySource(&keys);
   }
-  void TearDown() override {
-    screen::SetKeySource(nullptr);
-    common::OutFile = nullptr;
-    tables::ResetItemTables();
-  }
+  void TearDown() override { ResetModuleState(); }
   screen::ScriptedKeys keys;
 };
 
