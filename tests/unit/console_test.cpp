@@ -12,6 +12,7 @@
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/windows.hpp"
+#include "screen_picture.hpp"
 #include "shell/menu.hpp"
 #include "test_support.hpp"
 
@@ -167,6 +168,31 @@ TEST_F(ConsoleModel, TheBottomRightCellDoesNotScroll) {
   EXPECT_EQ(Interior(6), Padded(""));
   EXPECT_EQ(CellAt(79, 18).Char, 'z');
   EXPECT_EQ(CellAt(2, 19).Char, 'y');
+}
+
+TEST_F(ConsoleModel, ALineEndAfterAFullBottomRowScrollsTwice) {
+  // The full row already put the cursor below the window; the line end then
+  // needs one row more, so the next text stands under an empty row.
+  screen::WindowTable[3] = screen::WindowDef{.X1 = 1, .Y1 = 1, .X2 = 12, .Y2 = 5, .TextColour = PcColour::LightCyan};
+  screen::OpenFramedWindow(3);
+  screen::WriteLine("one");
+  screen::WriteLine("two");
+  screen::WriteText("ten chars!");
+  screen::WriteLineEnd();
+  screen::SetTextColour(PcColour::Yellow);
+  screen::WriteText("next");
+  const testing::Picture expected = {
+      "╔══════════╗", "║ten chars!║", "║          ║", "║next      ║", "╚══════════╝",
+  };
+  const testing::Picture colours = {
+      "CCCCCCCCCCCC", "CCCCCCCCCCCC", "CCCCCCCCCCCC", "CYYYYCCCCCCC", "CCCCCCCCCCCC",
+  };
+  const testing::Region window{.Left = 1, .Top = 1, .Right = 12, .Bottom = 5};
+  EXPECT_EQ(testing::ScreenText(window), expected);
+  EXPECT_EQ(testing::ScreenColours(window), colours);
+  // Nothing beyond the window was drawn.
+  EXPECT_EQ(testing::ScreenColours({.Left = 13, .Top = 1, .Right = 80, .Bottom = 25}),
+            testing::Picture(25, std::string(68, '.')));
 }
 
 struct Rect {

@@ -10,6 +10,7 @@
 #include "common/settings.hpp"
 #include "generation/dice.hpp"
 #include "screen/console.hpp"
+#include "screen_picture.hpp"
 #include "shell/menu.hpp"
 #include "shell/prompts.hpp"
 #include "tables/item_tables.hpp"
@@ -47,6 +48,23 @@ class PromptsTest : public testing::Fresh {
     }
     EXPECT_TRUE(keys.Empty()) << what << ": keys left over";
   }
+  // Types the entries and returns what the screen showed in window 4's two
+  // interior rows when the first key of each entry was asked for.
+  std::vector<testing::Picture> PromptRowsAtEachEntry(void (*prompt)(), const std::vector<std::string>& entries) {
+    testing::WatchingKeys watcher(keys);
+    screen::SetKeySource(&watcher);
+    TypeAll(entries);
+    Accepts(prompt, entries.back());
+    std::vector<testing::Picture> rows;
+    std::size_t key = 0;
+    for (const std::string& entry : entries) {
+      rows.push_back(testing::Rows(watcher.Seen.at(key), PromptRow, PromptRow + 1));
+      key += entry.size() + 1;
+    }
+    return rows;
+  }
+  // A row of window 4's interior between its frame sides.
+  static std::string Framed(const std::string& text) { return "\u2551" + Padded(text) + "\u2551"; }
   testing::RecordingSink printer;
 };
 
@@ -84,6 +102,15 @@ TEST_F(PromptsTest, ModifierEntriesAcceptedOrAskedAgain) {
         << c.Entries.front();
     EXPECT_EQ(Interior(PromptRow + 1), Padded("")) << c.Entries.front();
   }
+}
+
+TEST_F(PromptsTest, EveryModifierPromptStandsOnAClearedWindowFour) {
+  // Seen while the prompt waits, before Enter scrolls the window.
+  const testing::Picture alone = {Framed(" Enter the new magic item value modifier: "), Framed("")};
+  for (const testing::Picture& seen : PromptRowsAtEachEntry(shell::AskValueModifier, {"1001", "0", "7"})) {
+    EXPECT_EQ(seen, alone);
+  }
+  EXPECT_DOUBLE_EQ(common::ValueModifier, 0.07);
 }
 
 TEST_F(PromptsTest, ModifierExplanationStaysInWindowTwo) {
@@ -237,8 +264,11 @@ TEST_F(PromptsTest, ValueTargetSetsTheRunStateAndPrints) {
 
 TEST_F(PromptsTest, ValueTargetPromptClearsWindowFourEachTime) {
   screen::WriteText(" Which option? 13");
-  TypeAll({"30000000", "-1"});
-  Accepts(shell::AskValueTarget, "-1");
+  const testing::Picture alone = {Framed(" What is the G.P. value of the treasure you want to print out? "),
+                                  Framed("")};
+  for (const testing::Picture& seen : PromptRowsAtEachEntry(shell::AskValueTarget, {"30000000", "3e7", "-1"})) {
+    EXPECT_EQ(seen, alone);
+  }
   EXPECT_EQ(Interior(PromptRow), Padded(" What is the G.P. value of the treasure you want to print out? -1"));
   EXPECT_EQ(Interior(PromptRow + 1), Padded(""));
   EXPECT_EQ(printer.Text, "Magical Treasure\n\n\nNumber of Items: 0\nTotal Gold Piece Value:        0\n");
