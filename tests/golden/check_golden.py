@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Golden batch reports: seeded reports compared byte for byte with the files kept here.
+
+usage: check_golden.py BINARY [--write]
+
+Each case runs the program in the folder of its data file (the shipped data/ or this
+folder's fixture.dat, whose names hold a backslash, a quote, a tab and bytes above 127)
+and compares standard output with the file of the case's name. Every JSON report must
+also be a valid document that agrees with the text report of the same run, and the
+README's examples must show exactly what their files hold.
+
+--write rewrites the files from the program; only for a change of the reports that is
+meant, since a seed's report must otherwise stay the same through every change.
+"""
+
+import json
+import pathlib
+import re
+import subprocess
+import sys
+
+HERE = pathlib.Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+SHIPPED = ROOT / "data"
+FIXTURE = HERE / "fixture.dat"
+
+# name, folder to run in, arguments; the first two are the README's examples.
+CASES = [
+    ("readme-seed7-count3.txt", SHIPPED, ["--seed", "7", "--count", "3"]),
+    ("readme-seed7-count1.json", SHIPPED, ["--seed", "7", "--count", "1", "--format", "json"]),
+    ("shipped-seed1-count40.txt", SHIPPED, ["--seed", "1", "--count", "40"]),
+    ("shipped-seed2-count40-modifier150.json", SHIPPED,
+     ["--seed", "2", "--count", "40", "--modifier", "150", "--format", "json"]),
+    ("shipped-seed3-value50000-modifier37.txt", SHIPPED, ["--seed", "3", "--value", "50000", "--modifier", "37"]),
+    ("shipped-seed4-rods-swords-novalues.txt", SHIPPED,
+     ["--seed", "4", "--count", "30", "--no-values", "--only", "rods,swords"]),
+    ("shipped-seed5-rods.json", SHIPPED, ["--seed", "5", "--count", "25", "--only", "rods", "--format", "json"]),
+    ("fixture-seed5-count30.txt", HERE, ["--data", "fixture.dat", "--seed", "5", "--count", "30"]),
+    ("fixture-seed5-count30-modifier150.json", HERE,
+     ["--data", "fixture.dat", "--seed", "5", "--count", "30", "--modifier", "150", "--format", "json"]),
+    ("fixture-seed6-value5000.json", HERE,
+     ["--data", "fixture.dat", "--seed", "6", "--value", "5000", "--format", "json"]),
+    # Rods and wands whose rows carry codes: the refinement's text comes before the charges.
+    ("fixture-seed8-rods.txt", HERE, ["--data", "fixture.dat", "--seed", "8", "--count", "12", "--only", "rods"]),
+    ("fixture-seed8-rods.json", HERE,
+     ["--data", "fixture.dat", "--seed", "8", "--count", "12", "--only", "rods", "--format", "json"]),
+]
+README_CASES = 2
+
+
+def run(binary, folder, args):
+    done = subprocess.run([binary, *args], cwd=folder, capture_output=True, timeout=60)
+    if done.returncode != 0:
+        raise AssertionError(f"{args}: exit status {done.returncode}, {done.stderr!r}")
+    return done.stdout
+
+
+def fixture_names():
+    """Row names of the fixture by (table, row), as the data file's reader takes them."""
+    lines = FIXTURE.read_bytes().split(b"\r\n")
+    names, table, row = {}, 1, 1
+    for i in range(0, len(lines) - 2, 3):
+        names[(table, row)] = lines[i + 1].decode("cp437")
+        if lines[i].strip() == b"101":
+            table, row = table + 1, 1
+        else:
+            row += 1
+    return names
+
+
+def check_json(binary, folder, args, document):
+    """The document parses, and each item is the text report's line of the same run."""
+    errors = []
+    try:
+        parsed = json.loads(document.decode("utf-8"))
+    except (UnicodeDecodeError, json.JSONDecodeError) as error:
+        return [f"not a valid JSON document: {error}"]
+    text_args = [a for a in args if a not in ("--format", "json")]
+    lines = run(binary, folder, text_args).decode("cp437").split("\n")
+    items = parsed["items"]
+    item_lines = lines[2:2 + len(items)]
+    if parsed["count"] != len(items) or lines[3 + len(items)] != f"Number of Items: {len(items)}":
+        errors.append(f"count {parsed['count']} for {len(items)} items")
+    if lines[4 + len(items)].split()[-1] != str(parsed["total_gp"]):
+        errors.append(f"total_gp {parsed['total_gp']}, the text report says {lines[4 + len(items)]}")
+    names = fixture_names() if folder == HERE else None
+    for n, (item, line) in enumerate(zip(items, item_lines), 1):
+        # The line is the item's text, then blanks and the value column.
+        column = line[len(item["text"]):].lstrip(" ") if line.startswith(item["text"]) else ""
+        if not column.startswith("Gp. Value: "):
+            errors.append(f"item {n}: text {item['text']!r}, the text report has {line!r}")
+        elif int(column[len("Gp. Value: "):]) != item["value_gp"]:
+            errors.append(f"item {n}: value_gp {item['value_gp']}, the text report has {line!r}")
+        name = names.get((item["table"], item["row"])) if names is not None else None
+        if names is not None and (name is None or name not in item["text"]):
+            errors.append(f"item {n}: table {item['table']} row {item['row']} is {name!r}, not in {item['text']!r}")
+    return errors
+
+
+def readme_examples():
+    """Each "$ quorvane ARGS" block of the README with the indented lines that follow it."""
+    examples = {}
+    lines = (ROOT / "README.md").read_text(encoding="utf-8").split("\n")
+    for i, line in enumerate(lines):
+        match = re.fullmatch(r"    \$ quorvane (.*)", line)
+        if not match:
+            continue
+        output = []
+        for follow in lines[i + 1:]:
+            if follow.startswith("    $ ") or (follow and not follow.startswith("    ")):
+                break
+            output.append(follow[4:])
+        while output and output[-1] == "":
+            output.pop()
+        examples[tuple(match.group(1).split())] = "\n".join(output) + "\n"
+    return examples
+
+
+def main():
+    binary = str(pathlib.Path(sys.argv[1]).resolve())
+    write = "--write" in sys.argv[2:]
+    failures = []
+    examples = readme_examples()
+    for number, (name, folder, args) in enumerate(CASES):
+        actual = run(binary, folder, args)
+        golden = HERE / name
+        if write:
+            golden.write_bytes(actual)
+        expected = golden.read_bytes()
+        if actual != expected:
+            at = next((i for i, (a, b) in enumerate(zip(actual, expected)) if a != b), min(len(actual), len(expected)))
+            failures.append(f"{name}: differs from byte {at}: {actual[max(0, at - 40):at + 40]!r}\n"
+                            f"  kept: {expected[max(0, at - 40):at + 40]!r}")
+        if name.endswith(".json"):
+            failures += [f"{name}: {e}" for e in check_json(binary, folder, args, actual)]
+        if number < README_CASES and examples.get(tuple(args)) != expected.decode("utf-8"):
+            failures.append(f"{name}: the README shows {examples.get(tuple(args))!r}")
+    for failure in failures:
+        print("FAIL", failure)
+    print(f"{len(CASES)} golden reports, {len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
