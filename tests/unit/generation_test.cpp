@@ -406,6 +406,34 @@ TEST_F(FinishItemTest, ChargesTextIsOneAppendCutAtEightyCharacters) {
   }
 }
 
+TEST_F(FinishItemTest, OnACodedChargedRowTheChargesFollowTheHandlersText) {
+  // A wand row (88 charges from the prefix's d20 of 13) whose value is a code: the
+  // handler writes first and may change the charges; then comes the charges text.
+  struct Case {
+    double Code;
+    std::vector<std::int32_t> HandlerRolls;
+    std::string Expected;
+    std::string Field;
+  };
+  const std::vector<Case> cases = {
+      {-17.0, {5}, "Wand of FireBag of Holding (250 Lb.)  88 Charges", "  25000"}, // d100 of 6
+      {-42.0, {},  "Wand of Fire  44 Charges",                         "  12500"}, // halved
+      {-43.0, {},  "Wand of Fire",                                     "   5000"}, // none
+  };
+  for (const Case& c : cases) {
+    sink.Text.clear();
+    tables::ItemTables[8][3] = {101, "Fire", c.Code};
+    generation::TableNo = 8;
+    generation::RowNo = 3;
+    ScriptRolls({12});
+    for (const std::int32_t roll : c.HandlerRolls) ScriptRolls({roll});
+    generation::AddNamePrefix();
+    generation::FinishItem();
+    EXPECT_EQ(sink.Text, ValueLine(c.Expected, c.Field)) << "code " << c.Code;
+    EXPECT_EQ(ScriptedRollsLeft(), 0u) << "code " << c.Code;
+  }
+}
+
 TEST_F(FinishItemTest, WithoutValuesTheLineIsTheTextAloneAndTotalsGrow) {
   common::PrintValue = false;
   common::ValueModifier = 0.5;
