@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "generation/dice.hpp"
@@ -114,6 +116,18 @@ TEST_F(DiceTest, ScriptedResultsComeFirstAndLeaveTheEngineAlone) {
 
   // The script used no engine output: the stream goes on from its first one.
   EXPECT_EQ(Roll(1000), static_cast<std::int32_t>(ReferenceRoll(reference, 1000)));
+}
+
+TEST_F(DiceTest, StartsAMomentApartDrawDifferently) {
+  // Without a seed the clock seeds the engine; its fast-changing low bits must
+  // count, or every start within a second (or an hour) gave the same treasure.
+  const auto clockSeeded = [] {
+    generation::SeedGenerator();
+    return std::vector<std::int32_t>{Roll(TopThirtyBits), Roll(TopThirtyBits)};
+  };
+  const std::vector<std::int32_t> first = clockSeeded();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_NE(clockSeeded(), first);
 }
 
 TEST_F(DiceTest, ScriptedResultOutsideTheRangeIsRefused) {

@@ -151,6 +151,11 @@ TEST_F(CommandLineParse, UsageErrorsSayWhatIsWrong) {
       {{"--format", "xml", "--count", "1"},                         "xml"        },
       {{"--no-values=yes"},                                         "--no-values"},
       {{"--check=1"},                                               "--check"    },
+      {{"--value", "30000000"},                                     "--value"    },
+      {{"--check", "--count", "3"},                                 "--check"    },
+      {{"--value", "500", "--odds"},                                "--odds"     },
+      {{"--format", "json"},                                        "--format"   },
+      {{"--format=text", "--check"},                                "--format"   },
   };
   for (const auto& c : cases) {
     try {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,24 @@ TEST_F(ItemTablesLoad, AMissingFileIsError2AtItsName) {
   const auto end = testing::EndOf([] { tables::LoadItemTables(); });
   EXPECT_EQ(end.Status, 2);
   EXPECT_EQ(end.Message, "Runtime error 2 at /nonexistent-quorvane-dir/quorvane.dat.");
+}
+
+TEST_F(ItemTablesLoad, OtherFailuresKeepTheSystemsNumber) {
+  // Not every failure is a missing file: the report gives the system's own number.
+  struct Case {
+    std::string Name;
+    int Error;
+  };
+  const std::vector<Case> cases = {
+      {std::filesystem::temp_directory_path().string(),   EISDIR }, // opens, but cannot be read
+      {std::string(QUORVANE_DATA_FILE) + "/quorvane.dat", ENOTDIR}, // cannot be opened
+  };
+  for (const Case& c : cases) {
+    tables::DataFileName = c.Name;
+    const auto end = testing::EndOf([] { tables::LoadItemTables(); });
+    EXPECT_EQ(end.Status, c.Error) << c.Name;
+    EXPECT_EQ(end.Message, "Runtime error " + std::to_string(c.Error) + " at " + c.Name + ".");
+  }
 }
 
 class ItemTablesSummary : public TablesFixture {};
