@@ -186,7 +186,15 @@ TEST(Startup, TogglesCategoryAndDeviceTwice) {
   ASSERT_NO_FATAL_FAILURE(s.Start(args));
   ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return MenuShown(scr, DefaultMenu()); }, "the first menu"));
 
-  ASSERT_TRUE(Choose(s, "3", MenuWith(3, "No )")));
+  // A slip mended with the terminal's Backspace key: "35" becomes "3".
+  s.Type("35");
+  ASSERT_TRUE(Echoed(s, "35"));
+  s.Press("BSpace");
+  ASSERT_TRUE(Echoed(s, "3"));
+  s.Press("Enter");
+  ASSERT_TRUE(s.WaitFor(
+      [](const Screen& scr) { return PromptEntry(scr) == std::string() && MenuShown(scr, MenuWith(3, "No )")); },
+      "the menu again after \"3\""));
   ASSERT_TRUE(Choose(s, "3", DefaultMenu()));
   ASSERT_TRUE(Choose(s, "10", MenuWith(10, "Console)")));
   ASSERT_TRUE(Choose(s, "10", DefaultMenu()));
