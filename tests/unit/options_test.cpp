@@ -170,7 +170,7 @@ TEST_F(CommandLineParse, UsageErrorsSayWhatIsWrong) {
   }
 }
 
-TEST(CommandLineParse, ConventionsUsersKnow) {
+TEST_F(CommandLineParse, ConventionsUsersKnow) {
   // "--" ends the options; nothing may follow, as quorvane takes no file names.
   EXPECT_EQ(ParseCommandLine({"--count", "3", "--"}).Count, 3);
   EXPECT_THROW(ParseCommandLine({"--", "--count", "3"}), shell::UsageError);
@@ -183,7 +183,7 @@ TEST(CommandLineParse, ConventionsUsersKnow) {
   EXPECT_EQ(ParseCommandLine({"--only", "POTIONS,Misc-Magic"}).IncludeFlags, Flags({1, 5}));
 }
 
-TEST(CommandLineParse, AMisspeltOptionNamesTheNearestOne) {
+TEST_F(CommandLineParse, AMisspeltOptionNamesTheNearestOne) {
   const std::vector<std::pair<const char*, const char*>> cases = {
       {"--cuont",      "unknown option --cuont; did you mean --count?"       },
       {"--seeds",      "unknown option --seeds; did you mean --seed?"        },
@@ -201,7 +201,9 @@ TEST(CommandLineParse, AMisspeltOptionNamesTheNearestOne) {
   }
 }
 
-TEST(CommandLineHelp, ListsEveryOptionOfTheTable) {
+class CommandLineHelp : public testing::Fresh {};
+
+TEST_F(CommandLineHelp, ListsEveryOptionOfTheTable) {
   const std::string help = shell::HelpText();
   for (const shell::Option& option : shell::Options()) {
     std::string names = "  ";

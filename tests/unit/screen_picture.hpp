@@ -5,26 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/cp437.hpp"
 #include "screen/console.hpp"
-#include "screen/cp437.hpp"
 #include "screen/keyboard.hpp"
 
 namespace quorvane::testing {
 
 using Picture = std::vector<std::string>;  // rows 1 to 25 at [0] to [24]
-
-inline void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 // A rectangle of the screen, 1-based and inclusive; the whole screen unless given.
 struct Region {
@@ -38,8 +25,8 @@ inline Picture ScreenText(Region r = {}) {
   for (int y = r.Top; y <= r.Bottom; ++y) {
     std::string row;
     for (int x = r.Left; x <= r.Right; ++x) {
-      const std::uint8_t ch = screen::CellAt(x, y).Char;
-      AppendUtf8(row, ch < 0x80 ? char32_t{ch} : screen::Cp437ToUnicode[ch]);
+      const char ch = static_cast<char>(screen::CellAt(x, y).Char);
+      common::AppendCp437AsUtf8(row, std::string_view(&ch, 1));
     }
     rows.push_back(row);
   }

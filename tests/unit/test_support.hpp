@@ -59,7 +59,6 @@ inline void ResetModuleState() {
   shell::PrinterPath = common::DefaultPrinterPath;
   shell::StartingSettings = {};
   shell::OptionText.clear();
-  shell::OptionNo = 0;
   tables::ResetItemTables();
   tables::DataFileName = common::DefaultDataFile;
   generation::ResetGeneration();
