@@ -104,6 +104,68 @@ TEST_F(ConsoleModel, StartUpDrawsThreeFramesInTheirColours) {
   EXPECT_EQ(CellAt(2, 22).BackColour, 0);
 }
 
+TEST_F(ConsoleModel, TheFirstMenuScreenAsAPicture) {
+  shell::SetUpScreen();
+  shell::ShowMenu();
+  const testing::Picture text = {
+      "╔══════════════════════════════════════════════════════════════════════════════╗",
+      "║ Quorvane - random magic treasure for the referee's table                     ║",
+      "║                                                                              ║",
+      "╚══════════════════════════════════════════════════════════════════════════════╝",
+      "╔══════════════════════════════════════════════════════════════════════════════╗",
+      "║ < 1>  Include potions as a possibility?             (Yes)                    ║",
+      "║ < 2>  Include scrolls as an option?                 (Yes)                    ║",
+      "║ < 3>  Include rings as an option?                   (Yes)                    ║",
+      "║ < 4>  Include rods, staves & wands as an option?    (Yes)                    ║",
+      "║ < 5>  Include miscellaneous magic as an option?     (Yes)                    ║",
+      "║ < 6>  Include armor & shields as an option?         (Yes)                    ║",
+      "║ < 7>  Include swords as an option?                  (Yes)                    ║",
+      "║ < 8>  Include miscellaneous weapons as an option?   (Yes)                    ║",
+      "║ < 9>  Print gold piece value?                       (Yes)                    ║",
+      "║ <10>  Change device to print to.                    (Printer)                ║",
+      "║ <11>  Change magic item value modifier.             ( 100%)                  ║",
+      "║ <12>  Print out a specified number of magic items.                           ║",
+      "║ <13>  Print treasure up to a maximum G.P. value.                             ║",
+      "║ <14>  Exit.                                                                  ║",
+      "╚══════════════════════════════════════════════════════════════════════════════╝",
+      "╔══════════════════════════════════════════════════════════════════════════════╗",
+      "║                                                                              ║",
+      "║                                                                              ║",
+      "╚══════════════════════════════════════════════════════════════════════════════╝",
+      "                                                                                ",
+  };
+  // Each window's frame and interior in its colour; row 25 never drawn.
+  const testing::Picture colours = {
+      "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc",
+      "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc",
+      "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc",
+      "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+      "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+      "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+      "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+      "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+      "................................................................................",
+  };
+  EXPECT_EQ(testing::ScreenText(), text);
+  EXPECT_EQ(testing::ScreenColours(), colours);
+}
+
 TEST_F(ConsoleModel, TextWrapsAtTheInteriorsRightEdge) {
   shell::SetUpScreen();
   screen::SelectWindow(2);
