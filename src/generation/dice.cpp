@@ -15,32 +15,19 @@ namespace {
 std::mt19937 Engine;
 std::deque<std::int32_t> Script;
 std::uint64_t Drawn = 0;
+std::vector<RollRecord>* Record = nullptr;
+// True while a script or a record needs to see every draw: the one branch off
+// the usual path.
+bool Detour = false;
 
-}  // namespace
+constexpr std::string_view RollForNames[RollForCount] = {
+    "",      "category", "table", "row",   "charges", "kind",  "bonus", "count",
+    "level", "class",    "power", "limit", "range",   "times", "size",
+};
 
-std::uint32_t SeedGenerator() {
-  std::uint32_t seed = 0;
-  if (SeedSetting) {
-    seed = *SeedSetting;
-  } else {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-    seed = static_cast<std::uint32_t>(micros ^ (micros >> 32));
-  }
-  Engine.seed(seed);
-  return seed;
-}
+void UpdateDetour() { Detour = !Script.empty() || Record != nullptr; }
 
-std::int32_t Roll(std::int32_t n) {
-  ++Drawn;
-  if (!Script.empty()) [[unlikely]] {
-    const std::int32_t result = Script.front();
-    Script.pop_front();
-    if (result < 0 || result >= n) {
-      throw std::logic_error("scripted roll " + std::to_string(result) + " outside 0.." + std::to_string(n - 1));
-    }
-    return result;
-  }
+std::int32_t DrawFromEngine(std::int32_t n) {
   const auto range = static_cast<std::uint32_t>(n);
   std::uint32_t x = static_cast<std::uint32_t>(Engine());
   std::uint64_t m = std::uint64_t{x} * range;
@@ -56,19 +43,74 @@ std::int32_t Roll(std::int32_t n) {
   return static_cast<std::int32_t>(m >> 32);
 }
 
-void RollPercent() { LastRoll = static_cast<std::int16_t>(Roll(100) + 1); }
+std::int32_t RollByDetour(std::int32_t n, RollFor what) {
+  std::int32_t result = 0;
+  if (!Script.empty()) {
+    result = Script.front();
+    Script.pop_front();
+    UpdateDetour();
+    if (result < 0 || result >= n) {
+      throw std::logic_error("scripted roll " + std::to_string(result) + " outside 0.." + std::to_string(n - 1));
+    }
+  } else {
+    result = DrawFromEngine(n);
+  }
+  if (Record != nullptr) Record->push_back({n, result + 1, what});
+  return result;
+}
 
-void ScriptRolls(std::initializer_list<std::int32_t> results) { Script.insert(Script.end(), results); }
+}  // namespace
+
+std::string_view RollForName(RollFor what) { return RollForNames[static_cast<std::size_t>(what)]; }
+
+std::uint32_t SeedGenerator() {
+  std::uint32_t seed = 0;
+  if (SeedSetting) {
+    seed = *SeedSetting;
+  } else {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+    seed = static_cast<std::uint32_t>(micros ^ (micros >> 32));
+  }
+  Engine.seed(seed);
+  return seed;
+}
+
+std::int32_t Roll(std::int32_t n, RollFor what) {
+  ++Drawn;
+  if (Detour) [[unlikely]]
+    return RollByDetour(n, what);
+  return DrawFromEngine(n);
+}
+
+void RollPercent(RollFor what) { LastRoll = static_cast<std::int16_t>(Roll(100, what) + 1); }
+
+void ScriptRolls(std::initializer_list<std::int32_t> results) {
+  Script.insert(Script.end(), results);
+  UpdateDetour();
+}
 
 void ScriptPercent(std::initializer_list<int> percents) {
   for (const int p : percents) Script.push_back(p - 1);
+  UpdateDetour();
 }
 
 std::size_t ScriptedRollsLeft() { return Script.size(); }
 
 void ClearScript() {
   Script.clear();
+  UpdateDetour();
   Drawn = 0;
+}
+
+void RecordRolls(std::vector<RollRecord>* record) {
+  Record = record;
+  UpdateDetour();
+}
+
+std::span<const RollRecord> RecordedRolls() {
+  if (Record == nullptr) return {};
+  return *Record;
 }
 
 std::uint64_t RollsDrawn() { return Drawn; }

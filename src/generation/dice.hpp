@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace quorvane::generation {
 
@@ -17,11 +20,50 @@ extern std::optional<std::uint32_t> SeedSetting;
 // Seeds the dice; returns the seed used, so that a run can be made again.
 std::uint32_t SeedGenerator();
 
-// A uniform whole number from 0 to n-1, n at least 1.
-std::int32_t Roll(std::int32_t n);
+// What a die decides, so that a record of the draws can say why each was made.
+// Unnamed is no word: every die the program throws names one of the others.
+enum class RollFor : std::uint8_t {
+  Unnamed,
+  Category,
+  Table,
+  Row,
+  Charges,
+  Kind,
+  Bonus,
+  Count,
+  Level,
+  Class,
+  Power,
+  Limit,
+  Range,
+  Times,
+  Size,
+};
+inline constexpr int RollForCount = static_cast<int>(RollFor::Size) + 1;
+
+// The word of the reports: "category", "table", ...; "" for Unnamed.
+std::string_view RollForName(RollFor what);
+
+// A uniform whole number from 0 to n-1, n at least 1; what says what it decides.
+std::int32_t Roll(std::int32_t n, RollFor what);
 
 // LastRoll := Roll(100) + 1.
-void RollPercent();
+void RollPercent(RollFor what);
+
+// One draw as a die shows it: a Die-sided die (Roll's n) that came up Face,
+// 1 to Die (Roll's result + 1).
+struct RollRecord {
+  std::int32_t Die = 0;
+  std::int32_t Face = 0;
+  RollFor For = RollFor::Unnamed;
+  friend bool operator==(const RollRecord&, const RollRecord&) = default;
+};
+
+// While a record is given, every draw, scripted or not, is appended to it in
+// the order drawn; nullptr stops recording. The caller owns and empties it.
+void RecordRolls(std::vector<RollRecord>* record);
+// The draws recorded so far; empty when nothing records.
+std::span<const RollRecord> RecordedRolls();
 
 // Scripted dice: while the script holds results, Roll(n) returns the next one
 // (which must lie in 0 to n-1) instead of drawing. RollPercent takes d100

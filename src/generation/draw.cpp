@@ -83,10 +83,10 @@ void ChooseTable() {
   if (!AnyCategoryOn()) throw std::logic_error("ChooseTable with every category switched off");
   TableNo = 0;
   while (TableNo == 0) {
-    RollPercent();
+    RollPercent(RollFor::Category);
     const int category = CategoryOfRoll(LastRoll);
     if (category != 0) {
-      RollPercent();
+      RollPercent(RollFor::Table);
       TableNo = static_cast<std::uint8_t>(TableOfSubTableRoll(category, LastRoll));
     }
   }
@@ -94,7 +94,7 @@ void ChooseTable() {
 
 void ChooseRow() {
   RowNo = 0;
-  RollPercent();
+  RollPercent(RollFor::Row);
   RowNo = static_cast<std::uint8_t>(RowOfRoll(TableNo, LastRoll));
   if (RowNo == 0) throw std::logic_error("item table without a closing row");
 }

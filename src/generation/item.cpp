@@ -49,6 +49,7 @@ void ResetGeneration() {
   TableNo = 0;
   RowNo = 0;
   ClearScript();
+  RecordRolls(nullptr);
   Listener = nullptr;
 }
 
@@ -63,15 +64,15 @@ void AddNamePrefix() {
     case 7:
       if (RowNo <= 12) {
         AppendToItemLine("Rod of ");
-        Charges = static_cast<std::int16_t>(50 - Roll(10));
+        Charges = static_cast<std::int16_t>(50 - Roll(10, RollFor::Charges));
       } else {
         AppendToItemLine("Staff ");
-        Charges = static_cast<std::int16_t>(25 - Roll(6));
+        Charges = static_cast<std::int16_t>(25 - Roll(6, RollFor::Charges));
       }
       break;
     case 8:
       if (RowNo >= 3) AppendToItemLine("Wand of ");
-      Charges = static_cast<std::int16_t>(100 - Roll(20));
+      Charges = static_cast<std::int16_t>(100 - Roll(20, RollFor::Charges));
       break;
     case 18:
     case 19: AppendToItemLine("Sword"); break;
@@ -103,7 +104,7 @@ void FinishItem() {
   ++common::ItemCount;
   common::OutFile->WriteLineEnd();
   if (Listener != nullptr) {
-    Listener->ItemFinished(FinishedItem{ItemLine, ItemValue * 100, CategoryOfTable(TableNo), TableNo, RowNo});
+    Listener->ItemFinished(FinishedItem{ItemLine, ItemValue * 100, CategoryOfTable(TableNo), TableNo, RowNo, RecordedRolls()});
   }
   ItemLine.clear();
 }

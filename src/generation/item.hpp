@@ -2,8 +2,11 @@
 // One item's line and value.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "generation/dice.hpp"
 
 namespace quorvane::generation {
 
@@ -28,6 +31,8 @@ struct FinishedItem {
   int Category = 0;       // 1 to 8
   int Table = 0;          // 1 to 21
   int Row = 0;            // 1 to 50
+  // Every die the item drew, in order, while the dice record (RecordRolls).
+  std::span<const RollRecord> Rolls;
 };
 
 // Told of every item after FinishItem has counted it and written its line (the

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "common/cp437.hpp"
 #include "common/json.hpp"
 #include "common/writing.hpp"
 #include "generation/draw.hpp"
@@ -10,7 +11,27 @@
 namespace quorvane::report {
 namespace {
 
-// One document: {"items":[{...},...],"count":N,"total_gp":X}.
+// Kept between items, so that an item allocates nothing once it has grown.
+std::string& Buffer() {
+  static std::string buffer;
+  return buffer;
+}
+
+// The printer report is its own output; with --explain each item line is
+// followed by one line of its draws.
+class Text {
+ public:
+  static void Item(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) {
+    if (!context.Explain) return;
+    std::string& text = Buffer();
+    text.assign(4, ' ');
+    AppendRollsText(text, item.Rolls);
+    out.Write(text);
+    out.WriteLineEnd();
+  }
+};
+
+// One document: {"items":[{...},...],"count":N,"total_gp":X,"seed":S}.
 class Json {
  public:
   static void Heading(common::TextSink& out, const FormatContext&) {
@@ -18,8 +39,8 @@ class Json {
     First = true;
   }
 
-  static void Item(common::TextSink& out, const generation::FinishedItem& item, const FormatContext&) {
-    std::string& text = Buffer();  // kept, so an item allocates nothing once it has grown
+  static void Item(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) {
+    std::string& text = Buffer();
     text.clear();
     if (!First) text.push_back(',');
     First = false;
@@ -33,31 +54,175 @@ class Json {
     common::AppendWhole(text, item.Table);
     text += ",\"row\":";
     common::AppendWhole(text, item.Row);
+    if (context.Explain) AppendRolls(text, item.Rolls);
     text += '}';
     out.Write(text);
   }
 
-  static void Footer(common::TextSink& out, const ReportTotals& totals, const FormatContext&) {
+  static void Footer(common::TextSink& out, const ReportTotals& totals, const FormatContext& context) {
     std::string& text = Buffer();
     text = "],\"count\":";
     common::AppendWhole(text, totals.Count);
     text += ",\"total_gp\":";
     common::AppendRounded(text, totals.TotalGp, 0);
+    text += ",\"seed\":";
+    common::AppendWhole(text, context.Seed);
     text += "}\n";
     out.Write(text);
   }
 
  private:
-  static std::string& Buffer() {
-    static std::string buffer;
-    return buffer;
+  // ,"rolls":[{"die":N,"face":F,"for":"WORD"},...]
+  static void AppendRolls(std::string& text, std::span<const generation::RollRecord> rolls) {
+    text += ",\"rolls\":[";
+    for (std::size_t i = 0; i < rolls.size(); ++i) {
+      if (i != 0) text.push_back(',');
+      text += "{\"die\":";
+      common::AppendWhole(text, rolls[i].Die);
+      text += ",\"face\":";
+      common::AppendWhole(text, rolls[i].Face);
+      text += ",\"for\":\"";
+      text += generation::RollForName(rolls[i].For);
+      text += "\"}";
+    }
+    text.push_back(']');
   }
+
   static inline bool First = true;
 };
 
+// RFC 4180: a header line, one record per item, CR LF after every record; a
+// field with a comma, a quote or a line break is quoted, its quotes doubled.
+class Csv {
+ public:
+  static void Heading(common::TextSink& out, const FormatContext& context) {
+    std::string& text = Buffer();
+    text = context.PrintValue ? "text,value_gp" : "text";
+    text += ",category,table,row";
+    if (context.Explain) text += ",rolls";
+    text += LineEnd;
+    out.Write(text);
+  }
+
+  static void Item(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) {
+    std::string& text = Buffer();
+    text.clear();
+    AppendField(text, item.Text);
+    if (context.PrintValue) {
+      text.push_back(',');
+      common::AppendRounded(text, item.ValueGp, 0);
+    }
+    text.push_back(',');
+    text += generation::CategoryName(item.Category);
+    text.push_back(',');
+    common::AppendWhole(text, item.Table);
+    text.push_back(',');
+    common::AppendWhole(text, item.Row);
+    if (context.Explain) {
+      std::string& rolls = RollsBuffer();
+      rolls.clear();
+      AppendRollsText(rolls, item.Rolls);
+      text.push_back(',');
+      AppendField(text, rolls);
+    }
+    text += LineEnd;
+    out.Write(text);
+  }
+
+ private:
+  static constexpr std::string_view LineEnd = "\r\n";
+
+  static void AppendField(std::string& text, std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+      common::AppendCp437AsUtf8(text, field);
+      return;
+    }
+    text.push_back('"');
+    for (std::size_t quote; (quote = field.find('"')) != std::string_view::npos; field.remove_prefix(quote + 1)) {
+      common::AppendCp437AsUtf8(text, field.substr(0, quote + 1));
+      text.push_back('"');
+    }
+    common::AppendCp437AsUtf8(text, field);
+    text.push_back('"');
+  }
+
+  static std::string& RollsBuffer() {
+    static std::string buffer;
+    return buffer;
+  }
+};
+
+// A table: #, Item, Value (gp) right-aligned, then a blank line and the totals
+// in bold. A "|" in a name is escaped, and so is "\", which would escape it.
+class Markdown {
+ public:
+  static void Heading(common::TextSink& out, const FormatContext& context) {
+    Number = 0;
+    std::string& text = Buffer();
+    text = "| # | Item |";
+    if (context.PrintValue) text += " Value (gp) |";
+    if (context.Explain) text += " Rolls |";
+    out.Write(text);
+    out.WriteLineEnd();
+    text = "| ---: | --- |";
+    if (context.PrintValue) text += " ---: |";
+    if (context.Explain) text += " --- |";
+    out.Write(text);
+    out.WriteLineEnd();
+  }
+
+  static void Item(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) {
+    std::string& text = Buffer();
+    text = "| ";
+    common::AppendWhole(text, ++Number);
+    text += " | ";
+    AppendCell(text, item.Text);
+    text += " |";
+    if (context.PrintValue) {
+      text.push_back(' ');
+      common::AppendRounded(text, item.ValueGp, 0);
+      text += " |";
+    }
+    if (context.Explain) {
+      text.push_back(' ');
+      AppendRollsText(text, item.Rolls);
+      text += " |";
+    }
+    out.Write(text);
+    out.WriteLineEnd();
+  }
+
+  static void Footer(common::TextSink& out, const ReportTotals& totals, const FormatContext&) {
+    std::string& text = Buffer();
+    text = "**";
+    common::AppendWhole(text, totals.Count);
+    text += totals.Count == 1 ? " item, total " : " items, total ";
+    common::AppendRounded(text, totals.TotalGp, 0);
+    text += " gp**";
+    out.WriteLineEnd();
+    out.Write(text);
+    out.WriteLineEnd();
+  }
+
+ private:
+  static void AppendCell(std::string& text, std::string_view cell) {
+    for (std::size_t special; (special = cell.find_first_of("|\\")) != std::string_view::npos;
+         cell.remove_prefix(special + 1)) {
+      common::AppendCp437AsUtf8(text, cell.substr(0, special));
+      text.push_back('\\');
+      text.push_back(cell[special]);
+    }
+    common::AppendCp437AsUtf8(text, cell);
+  }
+
+  static inline std::int32_t Number = 0;
+};
+
 constexpr std::array Formats = {
-    OutputFormat{.Name = "text",      .PrinterLines = true  },
-    OutputFormat{ .Name = "json", .Heading = Json::Heading, .Item = Json::Item, .Footer = Json::Footer},
+    OutputFormat{.Name = "text", .PrinterLines = true, .Item = Text::Item},
+    OutputFormat{.Name = "json", .Heading = Json::Heading, .Item = Json::Item, .Footer = Json::Footer},
+    OutputFormat{.Name = "csv", .Heading = Csv::Heading, .Item = Csv::Item},
+    OutputFormat{.Name = "markdown", .Heading = Markdown::Heading, .Item = Markdown::Item, .Footer = Markdown::Footer},
 };
 
 }  // namespace
@@ -71,6 +236,18 @@ const OutputFormat* FindOutputFormat(std::string_view name) {
     if (format.Name == name) return &format;
   }
   return nullptr;
+}
+
+void AppendRollsText(std::string& out, std::span<const generation::RollRecord> rolls) {
+  for (std::size_t i = 0; i < rolls.size(); ++i) {
+    if (i != 0) out += ", ";
+    out.push_back('d');
+    common::AppendWhole(out, rolls[i].Die);
+    out.push_back(' ');
+    common::AppendWhole(out, rolls[i].Face);
+    out.push_back(' ');
+    out += generation::RollForName(rolls[i].For);
+  }
 }
 
 }  // namespace quorvane::report

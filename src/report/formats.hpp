@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/sinks.hpp"
@@ -16,6 +17,7 @@ namespace quorvane::report {
 struct FormatContext {
   bool PrintValue = true;  // the value column is on (option 9)
   std::uint32_t Seed = 0;  // the seed the dice started from
+  bool Explain = false;    // every item shows the dice it drew (FinishedItem::Rolls)
 };
 
 struct ReportTotals {
@@ -39,5 +41,8 @@ const OutputFormat& TextFormat();
 
 // The format of that name, or none.
 const OutputFormat* FindOutputFormat(std::string_view name);
+
+// An item's draws as the text report shows them: "d100 8 category, d100 23 table".
+void AppendRollsText(std::string& out, std::span<const generation::RollRecord> rolls);
 
 }  // namespace quorvane::report

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <vector>
 
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
@@ -20,17 +21,28 @@
 namespace quorvane::shell {
 namespace {
 
-// Hands every finished item to the format.
+// Hands every finished item to the format. With --explain it keeps the record
+// of the dice, which starts empty for each item.
 class FormatListener final : public generation::ItemListener {
  public:
   FormatListener(const report::OutputFormat& format, common::TextSink& out, const report::FormatContext& context)
-      : format_(format), out_(out), context_(context) {}
-  void ItemFinished(const generation::FinishedItem& item) override { format_.Item(out_, item, context_); }
+      : format_(format), out_(out), context_(context) {
+    if (context_.Explain) generation::RecordRolls(&rolls_);
+  }
+  ~FormatListener() { generation::RecordRolls(nullptr); }
+  FormatListener(const FormatListener&) = delete;
+  FormatListener& operator=(const FormatListener&) = delete;
+
+  void ItemFinished(const generation::FinishedItem& item) override {
+    format_.Item(out_, item, context_);
+    rolls_.clear();
+  }
 
  private:
   const report::OutputFormat& format_;
   common::TextSink& out_;
   const report::FormatContext& context_;
+  std::vector<generation::RollRecord> rolls_;
 };
 
 }  // namespace
@@ -46,7 +58,7 @@ void RunBatchReport(const CommandLine& line) {
   common::CountTarget = line.Count.value_or(0);
   common::ValueTarget = line.Value.value_or(0);
   const report::OutputFormat& format = *line.Format;
-  const report::FormatContext context{.PrintValue = common::PrintValue, .Seed = seed};
+  const report::FormatContext context{.PrintValue = common::PrintValue, .Seed = seed, .Explain = line.Explain};
   FormatListener listener(format, out, context);
   if (format.Heading != nullptr) format.Heading(out, context);
   common::OutFile = format.PrinterLines ? static_cast<common::TextSink*>(&out) : &discard;

@@ -118,6 +118,7 @@ void SetFormat(ParseState& state, std::string_view name) {
   state.Line.FormatGiven = true;
 }
 
+void SetExplain(ParseState& state, std::string_view) { state.Line.Explain = true; }
 void SetCheck(ParseState& state, std::string_view) { state.Check = true; }
 void SetOdds(ParseState& state, std::string_view) { state.Odds = true; }
 void SetHelp(ParseState& state, std::string_view) { state.Help = true; }
@@ -136,6 +137,7 @@ constexpr std::array OptionTable = {
     Option{"--only",      "",   "LIST",   "switch on only these categories",                                SetOnly},
     Option{"--exclude",   "",   "LIST",   "switch off these categories",                                    SetExclude},
     Option{"--format",    "",   "FORMAT", "output of --count and --value (default text)",                   SetFormat},
+    Option{"--explain",   "",   "",       "in a report, show every die an item draws and what it decided", SetExplain},
     Option{"--check",     "",   "",       "check the data file and print a summary of it",                  SetCheck},
     Option{"--odds",      "",   "",       "print the exact chance of every table and row per item and\n"
                                           "the expected value of an item, for the switches and modifier",   SetOdds},
@@ -240,6 +242,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   line.Mode = ModeOf(state);
   if (line.Mode == RunMode::Help || line.Mode == RunMode::Version) return std::move(line);
   if (line.FormatGiven && line.Mode != RunMode::Report) throw UsageError("--format needs --count or --value");
+  if (line.Explain && line.Mode != RunMode::Report) throw UsageError("--explain needs --count or --value");
   if (line.Mode == RunMode::Report || line.Mode == RunMode::Odds) {
     if (std::none_of(line.IncludeFlags.begin() + 1, line.IncludeFlags.end(), [](bool on) { return on; })) {
       throw UsageError("every category is switched off, so no item can be made");

@@ -36,6 +36,7 @@ struct CommandLine {
   common::CategorySwitches IncludeFlags = common::AllCategoriesOn;
   const report::OutputFormat* Format = &report::TextFormat();
   bool FormatGiven = false;
+  bool Explain = false;  // every item with the dice it drew
 };
 
 // A command line being read (the options' setters work on it).

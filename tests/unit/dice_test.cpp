@@ -16,7 +16,11 @@
 namespace quorvane {
 namespace {
 
-using generation::Roll;
+using generation::RollFor;
+
+// The engine's draws, whatever the die decides.
+std::int32_t Roll(std::int32_t n) { return generation::Roll(n, RollFor::Count); }
+void RollPercent() { generation::RollPercent(RollFor::Count); }
 
 class DiceTest : public testing::Fresh {
  protected:
@@ -88,7 +92,7 @@ TEST_F(DiceTest, RollPercentSetsLastRollFromOneToHundred) {
   bool sawOne = false;
   bool sawHundred = false;
   for (int i = 0; i < 5000; ++i) {
-    generation::RollPercent();
+    RollPercent();
     ASSERT_EQ(generation::LastRoll, static_cast<std::int16_t>(ReferenceRoll(reference, 100) + 1));
     ASSERT_GE(generation::LastRoll, 1);
     ASSERT_LE(generation::LastRoll, 100);
@@ -108,9 +112,9 @@ TEST_F(DiceTest, ScriptedResultsComeFirstAndLeaveTheEngineAlone) {
 
   EXPECT_EQ(Roll(6), 3);
   EXPECT_EQ(Roll(1), 0);
-  generation::RollPercent();
+  RollPercent();
   EXPECT_EQ(generation::LastRoll, 57);
-  generation::RollPercent();
+  RollPercent();
   EXPECT_EQ(generation::LastRoll, 100);
   EXPECT_EQ(generation::ScriptedRollsLeft(), 0u);
 

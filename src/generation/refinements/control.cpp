@@ -16,7 +16,7 @@ constexpr Outcome HumanKinds[] = {
     {19, "(Humanoids(Gnolls,Orcs,Goblins,Etc.))", 9.0},
     {20, "(Elves, Half-Elves, and Humans)",       9.0},
 };
-constexpr Pick HumanRule{"Human Control ", D20, HumanKinds};
+constexpr Pick HumanRule{"Human Control ", D20.For(RollFor::Kind), HumanKinds};
 
 constexpr Outcome AnimalKinds[] = {
     {4,  "(Mammal/Marsupial)",       4.0},
@@ -27,7 +27,7 @@ constexpr Outcome AnimalKinds[] = {
     {19, "(Reptile/Amphibian/Fish)", 4.0},
     {20, "(All Animals)",            4.0},
 };
-constexpr Pick AnimalRule{"Animal Control ", D20, AnimalKinds};
+constexpr Pick AnimalRule{"Animal Control ", D20.For(RollFor::Kind), AnimalKinds};
 
 constexpr Outcome DragonKinds[] = {
     {2,  "(White)",  50.0},
@@ -43,7 +43,7 @@ constexpr Outcome DragonKinds[] = {
     {19, "(Evil)",   90.0},
     {20, "(Good)",   90.0},
 };
-constexpr Pick DragonRule{"Dragon Control ", D20, DragonKinds};
+constexpr Pick DragonRule{"Dragon Control ", D20.For(RollFor::Kind), DragonKinds};
 
 constexpr Outcome ControlledGiants[] = {
     {5,  "(Hill Giant)",  10.0},
@@ -53,7 +53,7 @@ constexpr Outcome ControlledGiants[] = {
     {19, "(Cloud Giant)", 50.0},
     {20, "(Storm Giant)", 14.0}, // below the cloud giant's, as the table has it
 };
-constexpr Pick GiantControlRule{"Giant Control ", D20, ControlledGiants};
+constexpr Pick GiantControlRule{"Giant Control ", D20.For(RollFor::Kind), ControlledGiants};
 
 constexpr Outcome StrengthGiants[] = {
     {6,  "(Hill Giant)",  9.0 },
@@ -63,7 +63,7 @@ constexpr Outcome StrengthGiants[] = {
     {19, "(Cloud Giant)", 13.0},
     {20, "(Storm Giant)", 14.0},
 };
-constexpr Pick GiantStrengthRule{"Giant Strength ", D20, StrengthGiants};
+constexpr Pick GiantStrengthRule{"Giant Strength ", D20.For(RollFor::Kind), StrengthGiants};
 
 constexpr Outcome UndeadKinds[] = {
     {1,  "Ghasts",    25.0},
@@ -77,7 +77,7 @@ constexpr Outcome UndeadKinds[] = {
     {9,  "Vampires",  25.0},
     {10, "Zombies",   25.0},
 };
-constexpr Pick UndeadRule{"Undead Control ", D10, UndeadKinds};
+constexpr Pick UndeadRule{"Undead Control ", D10.For(RollFor::Kind), UndeadKinds};
 
 }  // namespace
 

@@ -12,12 +12,12 @@ namespace {
 
 // By the row roll; LastRoll keeps it.
 constexpr RowRollCount QuiverArrows[] = {
-    {8,   " +1, ", Between(2, 24), 1.2},
-    {12,  " +2, ", Between(2, 16), 3  },
-    {100, " +3, ", Between(2, 12), 4.5},
+    {8,   " +1, ", Between(2, 24).For(RollFor::Count), 1.2},
+    {12,  " +2, ", Between(2, 16).For(RollFor::Count), 3  },
+    {100, " +3, ", Between(2, 12).For(RollFor::Count), 4.5},
 };
 
-constexpr Counted BoltsPlusTwoRule{"Bolt +2, ", Between(2, 20), "", 3};
+constexpr Counted BoltsPlusTwoRule{"Bolt +2, ", Between(2, 20).For(RollFor::Count), "", 3};
 
 // The bonus roll comes first, then the doses, which alone set the value.
 constexpr Outcome DoseBonuses[] = {
@@ -28,11 +28,12 @@ constexpr Outcome DoseBonuses[] = {
     {19, "(+5, ", 0},
     {20, "(+6, ", 0},
 };
-static_assert(CoversRolls(std::span<const Outcome>(DoseBonuses), 1, 20));
-constexpr Counted DosesRule{"", Between(3, 5), " Doses)", 10};
+constexpr Die DoseBonusDie = D20.For(RollFor::Bonus);
+static_assert(CoversRolls(std::span<const Outcome>(DoseBonuses), DoseBonusDie.Lowest, DoseBonusDie.Highest()));
+constexpr Counted DosesRule{"", Between(3, 5).For(RollFor::Count), " Doses)", 10};
 
 void RunBonusWithDoses() {
-  const Outcome& bonus = LineOfRoll(std::span<const Outcome>(DoseBonuses), ThrowDie(D20));
+  const Outcome& bonus = LineOfRoll(std::span<const Outcome>(DoseBonuses), ThrowDie(DoseBonusDie));
   AppendToItemLine(bonus.Text);
   RunCounted(DosesRule);
 }
@@ -44,7 +45,7 @@ constexpr Outcome Traps[] = {
     {80,  " (Magical)",    100},
     {100, " (Any Trap)",   100},
 };
-constexpr Pick TrapRule{"", Percent, Traps};
+constexpr Pick TrapRule{"", Percent.For(RollFor::Kind), Traps};
 
 constexpr Outcome Powers[] = {
     {10,  " (Free Action)",     30},
@@ -55,7 +56,7 @@ constexpr Outcome Powers[] = {
     {80,  " (Warmth)",          30},
     {100, " (Water Walking)",   30},
 };
-constexpr Pick PowerRule{"", Percent, Powers};
+constexpr Pick PowerRule{"", Percent.For(RollFor::Power), Powers};
 
 // Half the charges, an exact half rounded up: 41 become 21.
 void RunHalvedCharges() {
@@ -75,7 +76,7 @@ constexpr Outcome Types[] = {
     {50,  " Type 1", 100},
     {100, " Type 2", 150},
 };
-constexpr Pick TypeRule{"", Percent, Types};
+constexpr Pick TypeRule{"", Percent.For(RollFor::Kind), Types};
 
 // Level n at n x 10.
 constexpr Outcome CallingLevels[] = {
@@ -85,12 +86,12 @@ constexpr Outcome CallingLevels[] = {
     {90,  " 8th Level", 80},
     {100, " 9th Level", 90},
 };
-constexpr Pick CallingRule{"", Percent, CallingLevels};
+constexpr Pick CallingRule{"", Percent.For(RollFor::Level), CallingLevels};
 
-constexpr Counted BeadsRule{"Beads of Force, ", Between(5, 8).Kept(), "", 10};
-constexpr Counted ParenthesisRule{"", Between(1, 4), ")", 0, 200};
-constexpr Counted IllusionRule{"Dust of Illusion, ", Between(11, 20), " Pinches", 1};
-constexpr Counted TracelessnessRule{"Dust of Tracelessness, ", Between(13, 24), " Pinches", 2};
+constexpr Counted BeadsRule{"Beads of Force, ", Between(5, 8).Kept().For(RollFor::Count), "", 10};
+constexpr Counted ParenthesisRule{"", Between(1, 4).For(RollFor::Count), ")", 0, 200};
+constexpr Counted IllusionRule{"Dust of Illusion, ", Between(11, 20).For(RollFor::Count), " Pinches", 1};
+constexpr Counted TracelessnessRule{"Dust of Tracelessness, ", Between(13, 24).For(RollFor::Count), " Pinches", 2};
 
 constexpr Outcome GolemMaterials[] = {
     {30,  " Flesh",             32 },
@@ -100,7 +101,7 @@ constexpr Outcome GolemMaterials[] = {
     {95,  " Flesh, Clay, Wood", 60 },
     {100, " Any",               125},
 };
-constexpr Pick GolemRule{"", Percent, GolemMaterials};
+constexpr Pick GolemRule{"", Percent.For(RollFor::Kind), GolemMaterials};
 
 }  // namespace
 

@@ -13,7 +13,7 @@ constexpr Outcome CostlyBonuses[] = {
     {95,  " +4", 400},
     {100, " +5", 500},
 };
-constexpr Pick CostlyBonusRule{"", Percent, CostlyBonuses};
+constexpr Pick CostlyBonusRule{"", Percent.For(RollFor::Bonus), CostlyBonuses};
 
 constexpr Outcome Senses[] = {
     {50,  "",                    50 },
@@ -21,14 +21,14 @@ constexpr Outcome Senses[] = {
     {90,  " With ESP",           100},
     {100, " With Telepathy",     100},
 };
-constexpr Pick SenseRule{"", Percent, Senses};
+constexpr Pick SenseRule{"", Percent.For(RollFor::Power), Senses};
 
 // An item that is not reversed is worth half as much: its power without the reversal.
 constexpr Outcome Reversals[] = {
     {75,  "",            250},
     {100, " (Reversed)", 500},
 };
-constexpr Pick ReversedRule{"", Percent, Reversals};
+constexpr Pick ReversedRule{"", Percent.For(RollFor::Kind), Reversals};
 
 constexpr Outcome Figurines[] = {
     {15,  ", Ebony Fly",           40 },
@@ -39,7 +39,7 @@ constexpr Outcome Figurines[] = {
     {85,  ", Onyx Dog",            100},
     {100, ", Serpentine Owl",      70 },
 };
-constexpr Pick FigurineRule{"Figurine of Wonderous Power", Percent, Figurines};
+constexpr Pick FigurineRule{"Figurine of Wonderous Power", Percent.For(RollFor::Kind), Figurines};
 
 constexpr Outcome Giants[] = {
     {30,  "Hill)",  25},
@@ -49,7 +49,7 @@ constexpr Outcome Giants[] = {
     {95,  "Cloud)", 25},
     {100, "Storm)", 25},
 };
-constexpr Pick GiantRule{"", Percent, Giants};
+constexpr Pick GiantRule{"", Percent.For(RollFor::Kind), Giants};
 
 constexpr Outcome Metals[] = {
     {40,  "Silver (Any)",  150},
@@ -57,9 +57,9 @@ constexpr Outcome Metals[] = {
     {90,  "Bronze (C,F)",  300},
     {100, "Iron (F)",      450},
 };
-constexpr Pick MetalRule{"", Percent, Metals};
+constexpr Pick MetalRule{"", Percent.For(RollFor::Kind), Metals};
 
-constexpr Counted IounStoneRule{"", Between(1, 10), " Ioun Stones", 50};
+constexpr Counted IounStoneRule{"", Between(1, 10).For(RollFor::Count), " Ioun Stones", 50};
 
 constexpr Outcome Instruments[] = {
     {5,  ", Fochlucan Bandore",    50 },
@@ -70,9 +70,9 @@ constexpr Outcome Instruments[] = {
     {19, ", Anstruth Harp",        300},
     {20, ", Ollamh Harp",          350},
 };
-constexpr Pick InstrumentRule{"", D20, Instruments};
+constexpr Pick InstrumentRule{"", D20.For(RollFor::Kind), Instruments};
 
-constexpr Counted FacetRule{"Jewel of Flawlessness ", Percent, " Facets", 10};
+constexpr Counted FacetRule{"Jewel of Flawlessness ", Percent.For(RollFor::Count), " Facets", 10};
 
 constexpr Outcome Materials[] = {
     {5,  " Clay (C)",  300},
@@ -80,7 +80,7 @@ constexpr Outcome Materials[] = {
     {18, " Iron (M)",  300},
     {20, " Stone (M)", 300},
 };
-constexpr Pick MaterialRule{"", D20, Materials};
+constexpr Pick MaterialRule{"", D20.For(RollFor::Kind), Materials};
 
 constexpr Outcome Ranges[] = {
     {75,  " 30' Range",              100},
@@ -88,7 +88,7 @@ constexpr Outcome Ranges[] = {
     {98,  " 60' Range",              200},
     {100, " 90' Range",              300},
 };
-constexpr Pick RangeRule{"", Percent, Ranges};
+constexpr Pick RangeRule{"", Percent.For(RollFor::Range), Ranges};
 
 constexpr Outcome Levels[] = {
     {25,  "1",                     20 },
@@ -102,7 +102,7 @@ constexpr Outcome Levels[] = {
     {99,  "9",                     180},
     {100, "2 Spells, Level (1-6)", 200},
 };
-constexpr Pick LevelRule{" Level ", Percent, Levels};
+constexpr Pick LevelRule{" Level ", Percent.For(RollFor::Level), Levels};
 
 constexpr Outcome FlatBonuses[] = {
     {40,  " +1", 125},
@@ -110,7 +110,7 @@ constexpr Outcome FlatBonuses[] = {
     {90,  " +3", 125},
     {100, " +4", 125},
 };
-constexpr Pick FlatBonusRule{"", Percent, FlatBonuses};
+constexpr Pick FlatBonusRule{"", Percent.For(RollFor::Bonus), FlatBonuses};
 
 constexpr Outcome Shapes[] = {
     {24,  " Anchor",    20},
@@ -120,7 +120,7 @@ constexpr Outcome Shapes[] = {
     {94,  " Tree",      60},
     {100, " Whip",      70},
 };
-constexpr Pick ShapeRule{"", Percent, Shapes};
+constexpr Pick ShapeRule{"", Percent.For(RollFor::Kind), Shapes};
 
 }  // namespace
 

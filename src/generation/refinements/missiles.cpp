@@ -8,7 +8,7 @@
 namespace quorvane::generation::refinements {
 namespace {
 
-constexpr Counted GlueRule{"Soverign Glue, ", Between(1, 10), " oz.", 7.5};
+constexpr Counted GlueRule{"Soverign Glue, ", Between(1, 10).For(RollFor::Count), " oz.", 7.5};
 
 // Uses n at n x 10.
 constexpr Outcome Uses[] = {
@@ -19,9 +19,9 @@ constexpr Outcome Uses[] = {
     {19, " 6 Times/Day (M)", 60},
     {20, " 7 Times/Day (M)", 70},
 };
-constexpr Pick UsesRule{"", D20, Uses};
+constexpr Pick UsesRule{"", D20.For(RollFor::Times), Uses};
 
-constexpr Counted ArrowsPlusFourRule{"Arrow +4, ", Between(2, 8).Kept(), "", 8};
+constexpr Counted ArrowsPlusFourRule{"Arrow +4, ", Between(2, 8).Kept().For(RollFor::Count), "", 8};
 
 constexpr Outcome FlatBonusesToFive[] = {
     {5,  " +1", 450},
@@ -30,17 +30,17 @@ constexpr Outcome FlatBonusesToFive[] = {
     {19, " +4", 450},
     {20, " +5", 450},
 };
-constexpr Pick FlatBonusToFiveRule{"", D20, FlatBonusesToFive};
+constexpr Pick FlatBonusToFiveRule{"", D20.For(RollFor::Bonus), FlatBonusesToFive};
 
-constexpr Counted BoltsPlusOneRule{"Bolt +1, ", Between(6, 35).Kept(), "", 1.2};
-constexpr Counted BoltsPlusThreeRule{"Bolt +3, ", Between(3, 11).Kept(), "", 4.5};
+constexpr Counted BoltsPlusOneRule{"Bolt +1, ", Between(6, 35).Kept().For(RollFor::Count), "", 1.2};
+constexpr Counted BoltsPlusThreeRule{"Bolt +3, ", Between(3, 11).Kept().For(RollFor::Count), "", 4.5};
 
 // By the row roll; LastRoll then holds the count.
 constexpr RowRollCount Bullets[] = {
-    {27,  " +1, ",        Between(5, 19).Kept(), 1.2},
-    {31,  " +2, ",        Between(3, 11).Kept(), 3  },
-    {34,  " +3, ",        Between(2, 8).Kept(),  4.5},
-    {100, " of Impact, ", Between(1, 4).Kept(),  7.5},
+    {27,  " +1, ",        Between(5, 19).Kept().For(RollFor::Count), 1.2},
+    {31,  " +2, ",        Between(3, 11).Kept().For(RollFor::Count), 3  },
+    {34,  " +3, ",        Between(2, 8).Kept().For(RollFor::Count),  4.5},
+    {100, " of Impact, ", Between(1, 4).Kept().For(RollFor::Count),  7.5},
 };
 
 constexpr Outcome SmallFlatBonuses[] = {
@@ -49,13 +49,13 @@ constexpr Outcome SmallFlatBonuses[] = {
     {90,  " +3", 25},
     {100, " +4", 25},
 };
-constexpr Pick SmallFlatBonusRule{"", Percent, SmallFlatBonuses};
+constexpr Pick SmallFlatBonusRule{"", Percent.For(RollFor::Bonus), SmallFlatBonuses};
 
 constexpr RowRollCount Javelins[] = {
-    {51,  " +1, ",        Between(3, 12).Kept(), 5   },
-    {54,  " +2, ",        Between(2, 8).Kept(),  12.5},
-    {56,  " +3, ",        Between(1, 4).Kept(),  30  },
-    {100, " of Homing, ", Between(1, 2).Kept(),  45  },
+    {51,  " +1, ",        Between(3, 12).Kept().For(RollFor::Count), 5   },
+    {54,  " +2, ",        Between(2, 8).Kept().For(RollFor::Count),  12.5},
+    {56,  " +3, ",        Between(1, 4).Kept().For(RollFor::Count),  30  },
+    {100, " of Homing, ", Between(1, 2).Kept().For(RollFor::Count),  45  },
 };
 
 constexpr Outcome BladeSizes[] = {
@@ -66,7 +66,7 @@ constexpr Outcome BladeSizes[] = {
     {90,  " Scimitar-Sized, +2", 60},
     {100, " Scimitar-Sized, +3", 90},
 };
-constexpr Pick BladeRule{"", Percent, BladeSizes};
+constexpr Pick BladeRule{"", Percent.For(RollFor::Size), BladeSizes};
 
 constexpr Outcome BonusesToFour[] = {
     {40,  " +1", 10},
@@ -74,7 +74,7 @@ constexpr Outcome BonusesToFour[] = {
     {90,  " +3", 30},
     {100, " +4", 40},
 };
-constexpr Pick BonusToFourRule{"", Percent, BonusesToFour};
+constexpr Pick BonusToFourRule{"", Percent.For(RollFor::Bonus), BonusesToFour};
 
 constexpr Outcome BonusesToFive[] = {
     {25,  " +1", 15},
@@ -83,7 +83,7 @@ constexpr Outcome BonusesToFive[] = {
     {85,  " +4", 60},
     {100, " +5", 75},
 };
-constexpr Pick BonusToFiveRule{"", Percent, BonusesToFive};
+constexpr Pick BonusToFiveRule{"", Percent.For(RollFor::Bonus), BonusesToFive};
 
 // A first d100 of 27 or more gives +2; below it a second d100 decides.
 constexpr int PlusTwoLowest = 27;
@@ -94,11 +94,11 @@ constexpr Outcome OtherBonuses[] = {
     {90,  " +4", 180},
     {100, " +5", 210},
 };
-constexpr Pick OtherBonusRule{"", Percent, OtherBonuses};
+constexpr Pick OtherBonusRule{"", Percent.For(RollFor::Bonus), OtherBonuses};
 static_assert(CoversRolls(std::span<const Outcome>(OtherBonuses), 1, 100));
 
 void RunBonusInTwoRolls() {
-  RollPercent();
+  RollPercent(RollFor::Bonus);
   if (LastRoll >= PlusTwoLowest) {
     AppendToItemLine(PlusTwo.Text);
     ItemValue = PlusTwo.Value;

@@ -17,16 +17,16 @@ constexpr Outcome ShapeChangers[] = {
     {98,  "(Lycanthropes)",     75},
     {100, "All Shape-Changers", 75},
 };
-constexpr Pick ShapeChangerRule{"", Percent, ShapeChangers};
+constexpr Pick ShapeChangerRule{"", Percent.For(RollFor::Kind), ShapeChangers};
 
 constexpr Outcome Elements[] = {
     {25,  "-Air",   250},
     {50,  "-Earth", 250},
     {100, "-Water", 250},
 };
-constexpr Pick ElementalRule{"Elemental Command", Percent, Elements};
+constexpr Pick ElementalRule{"Elemental Command", Percent.For(RollFor::Kind), Elements};
 
-constexpr Counted WishRule{"", Between(2, 8), " Wishes)", 0, 250};
+constexpr Counted WishRule{"", Between(2, 8).For(RollFor::Count), " Wishes)", 0, 250};
 
 constexpr Outcome ProtectionBonuses[] = {
     {70,  "+1",                            100},
@@ -36,7 +36,7 @@ constexpr Outcome ProtectionBonuses[] = {
     {91,  "+3 ,5' Radius Protection",      160},
     {100, "+6 on ac, +1 on Saving Throws", 200},
 };
-constexpr Pick ProtectionRule{"Protection ", Percent, ProtectionBonuses};
+constexpr Pick ProtectionRule{"Protection ", Percent.For(RollFor::Bonus), ProtectionBonuses};
 
 constexpr Outcome TelekinesisLimits[] = {
     {25,  "(250 G.P. Maximum)",  100},
@@ -45,13 +45,13 @@ constexpr Outcome TelekinesisLimits[] = {
     {99,  "(2000 G.P. Maximum)", 100},
     {100, "(4000 G.P. Maximum)", 100},
 };
-constexpr Pick TelekinesisRule{"Telekinesis ", Percent, TelekinesisLimits};
+constexpr Pick TelekinesisRule{"Telekinesis ", Percent.For(RollFor::Limit), TelekinesisLimits};
 
 constexpr Outcome Wishes[] = {
     {25,  "3 Limited Wishes", 150},
     {100, "3 Wishes",         150},
 };
-constexpr Pick ThreeWishesRule{"", Percent, Wishes};
+constexpr Pick ThreeWishesRule{"", Percent.For(RollFor::Kind), Wishes};
 
 constexpr Outcome DoubledSpells[] = {
     {50,  "Doubles First Level Spells",               500},
@@ -63,7 +63,7 @@ constexpr Outcome DoubledSpells[] = {
     {99,  "Doubles First Through Third Level Spells", 500},
     {100, "Doubles Fourth and Fifth Level Spells",    500},
 };
-constexpr Pick WizardryRule{"Wizardry (M), ", Percent, DoubledSpells};
+constexpr Pick WizardryRule{"Wizardry (M), ", Percent.For(RollFor::Power), DoubledSpells};
 
 constexpr Outcome AnyBonuses[] = {
     {30,  " +1",                         50 },
@@ -73,7 +73,7 @@ constexpr Outcome AnyBonuses[] = {
     {95,  " +5",                         200},
     {100, " +3, Does Damage as Ranseur", 250},
 };
-constexpr Pick AnyBonusRule{"", Percent, AnyBonuses, " (Any)"};
+constexpr Pick AnyBonusRule{"", Percent.For(RollFor::Bonus), AnyBonuses, " (Any)"};
 
 constexpr Outcome BagCapacities[] = {
     {30,  "(250 Lb.)",      250},
@@ -82,9 +82,9 @@ constexpr Outcome BagCapacities[] = {
     {99,  "(1500 Lb.)",     250},
     {100, "(Infinite Lb.)", 250},
 };
-constexpr Pick BagRule{"Bag of Holding ", Percent, BagCapacities};
+constexpr Pick BagRule{"Bag of Holding ", Percent.For(RollFor::Limit), BagCapacities};
 
-constexpr Counted NumberRule{" ", Between(1, 10), "", 0, 150};
+constexpr Counted NumberRule{" ", Between(1, 10).For(RollFor::Count), "", 0, 150};
 
 // Grade n gives armour class 10 - n at n x 30.
 constexpr Outcome ArmourClasses[] = {
@@ -96,14 +96,14 @@ constexpr Outcome ArmourClasses[] = {
     {85,  "3)", 210},
     {100, "2)", 240},
 };
-constexpr Pick ArmourClassRule{"(AC. ", Percent, ArmourClasses};
+constexpr Pick ArmourClassRule{"(AC. ", Percent.For(RollFor::Class), ArmourClasses};
 
 constexpr Outcome Types[] = {
     {50,  "(Type 1)", 150},
     {90,  "(Type 2)", 250},
     {100, "(Type 3)", 400},
 };
-constexpr Pick TypeRule{"", Percent, Types};
+constexpr Pick TypeRule{"", Percent.For(RollFor::Kind), Types};
 
 constexpr Outcome Persons[] = {
     {20,  " 1 Person",  250},
@@ -111,13 +111,13 @@ constexpr Outcome Persons[] = {
     {80,  " 3 Persons", 250},
     {100, " 4 Persons", 250},
 };
-constexpr Pick PersonRule{"", Percent, Persons};
+constexpr Pick PersonRule{"", Percent.For(RollFor::Count), Persons};
 
 // The number is only text: Charges stays as it was.
-constexpr Counted ChargesTextRule{"", Between(20, 80), " Charges)", 0, 200};
+constexpr Counted ChargesTextRule{"", Between(20, 80).For(RollFor::Charges), " Charges)", 0, 200};
 
 // The charges are the item's: its charge text shows them, at 500 gp a charge.
-constexpr Die ChargeDie = Between(1, 50);
+constexpr Die ChargeDie = Between(1, 50).For(RollFor::Charges);
 constexpr double ChargePrice = 5;
 
 void RunValuedByCharges() {

@@ -9,7 +9,7 @@
 namespace quorvane::generation::refinements {
 
 std::int32_t ThrowDie(const Die& die) {
-  const std::int32_t result = Roll(die.Sides) + die.Lowest;
+  const std::int32_t result = Roll(die.Sides, die.What) + die.Lowest;
   if (die.KeepsRoll) LastRoll = static_cast<std::int16_t>(result);
   return result;
 }

@@ -8,17 +8,23 @@
 #include <span>
 #include <string_view>
 
+#include "generation/dice.hpp"
 #include "generation/refinements/refinements.hpp"
 
 namespace quorvane::generation::refinements {
 
-// Roll(Sides) + Lowest; a kept result is stored in LastRoll.
+// Roll(Sides) + Lowest; a kept result is stored in LastRoll. What names what the
+// die decides, for the record of the draws: a rule's die is written
+// D20.For(RollFor::Kind), "a d20 for the kind".
 struct Die {
   std::int32_t Sides = 0;
   std::int32_t Lowest = 1;
   bool KeepsRoll = false;
+  RollFor What = RollFor::Unnamed;
   constexpr std::int32_t Highest() const { return Lowest + Sides - 1; }
-  constexpr Die Kept() const { return {Sides, Lowest, true}; }
+  constexpr Die Kept() const { return {Sides, Lowest, true, What}; }
+  constexpr Die For(RollFor what) const { return {Sides, Lowest, KeepsRoll, what}; }
+  constexpr bool Named() const { return What != RollFor::Unnamed; }
 };
 
 // A die giving lowest..highest, leaving LastRoll alone.
@@ -28,7 +34,8 @@ inline constexpr Die Percent{100, 1, true};  // RollPercent
 inline constexpr Die D20{20, 1, true};
 inline constexpr Die D10{10, 1, true};
 
-// Draws the die; stores the result in LastRoll when the die keeps it.
+// Draws the die, recorded under its word; stores the result in LastRoll when
+// the die keeps it.
 std::int32_t ThrowDie(const Die& die);
 
 // One line of an outcome table: rolls up to Upper (from the line before) give it.
@@ -110,21 +117,33 @@ double MeanOverRowRolls(int lowRoll, int highRoll, MeanAt meanAt) {
 // The mean over the row rolls lowRoll..highRoll, each equally likely.
 double MeanOfRowRollCount(std::span<const RowRollCount> lines, int lowRoll, int highRoll);
 
-// Handlers made from a rule, checked when compiled: every roll of the die has its line.
+// True when every line's die names what it decides.
+constexpr bool DiceNamed(std::span<const RowRollCount> lines) {
+  for (const RowRollCount& line : lines) {
+    if (!line.Dice.Named()) return false;
+  }
+  return true;
+}
+
+// Handlers made from a rule, checked when compiled: every roll of the die has
+// its line, and every die names what it decides.
 template <const Pick& rule>
 constexpr Refinement PickRefinement() {
   static_assert(CoversRolls(rule.Outcomes, rule.Dice.Lowest, rule.Dice.Highest()));
+  static_assert(rule.Dice.Named());
   return {[] { RunPick(rule); }, [](int, int) { return MeanOfPick(rule); }};
 }
 
 template <const Counted& rule>
 constexpr Refinement CountedRefinement() {
+  static_assert(rule.Dice.Named());
   return {[] { RunCounted(rule); }, [](int, int) { return MeanOfCounted(rule); }};
 }
 
 template <const auto& lines>
 constexpr Refinement RowRollCountRefinement() {
   static_assert(CoversRolls(std::span<const RowRollCount>(lines), 1, 100));
+  static_assert(DiceNamed(lines));
   return {[] { RunRowRollCount(lines); },
           [](int lowRoll, int highRoll) { return MeanOfRowRollCount(lines, lowRoll, highRoll); }};
 }

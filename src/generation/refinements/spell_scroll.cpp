@@ -20,12 +20,17 @@ struct ScrollLevels {
   std::optional<Die> Divine;
 };
 
+// A die for the spells' level.
+constexpr Die SpellLevels(std::int32_t lowest, std::int32_t highest) {
+  return Between(lowest, highest).For(RollFor::Level);
+}
+
 constexpr ScrollLevels ArcaneOnly(Die levels) { return {levels, std::nullopt}; }
 
-constexpr ScrollLevels Variant1{Between(2, 9), Between(2, 7)};
-constexpr ScrollLevels Variant2{Between(1, 8), Between(1, 6)};
-constexpr ScrollLevels Variant3{Between(3, 8), Between(3, 6)};
-constexpr ScrollLevels Variant4{Between(4, 9), Between(4, 7)};
+constexpr ScrollLevels Variant1{SpellLevels(2, 9), SpellLevels(2, 7)};
+constexpr ScrollLevels Variant2{SpellLevels(1, 8), SpellLevels(1, 6)};
+constexpr ScrollLevels Variant3{SpellLevels(3, 8), SpellLevels(3, 6)};
+constexpr ScrollLevels Variant4{SpellLevels(4, 9), SpellLevels(4, 7)};
 
 struct ScrollLine {
   std::int32_t Upper;  // of the row roll
@@ -34,21 +39,21 @@ struct ScrollLine {
 };
 
 constexpr ScrollLine ScrollLines[] = {
-    {10,                    1,                    ArcaneOnly(Between(1,                    4))},
-    {16,                     1,                                        ArcaneOnly(Between(1,                                                          6))},
+    {10,                    1,                    ArcaneOnly(SpellLevels(1,                    4))},
+    {16,                     1,                                        ArcaneOnly(SpellLevels(1,                                                          6))},
     {19,                  1,                                      Variant1                  },
-    {24,             2,ArcaneOnly(Between(1,                4))},
+    {24,             2,ArcaneOnly(SpellLevels(1,                4))},
     {27, 2,                       Variant2                                              },
-    {32,                    3,          ArcaneOnly(Between(1,   4))},
+    {32,                    3,          ArcaneOnly(SpellLevels(1,   4))},
     {35, 3,Variant1                         },
-    {39,                    4,                                       ArcaneOnly(Between(1,                                                                               6))},
+    {39,                    4,                                       ArcaneOnly(SpellLevels(1,                                                                               6))},
     {42,                    4,                    Variant2},
-    {46,                     5,                                        ArcaneOnly(Between(1,                                                           6))},
+    {46,                     5,                                        ArcaneOnly(SpellLevels(1,                                                           6))},
     {49,                     5,                                        Variant2                                                         },
-    {52,                  6,                                      ArcaneOnly(Between(1,                  6))},
+    {52,                  6,                                      ArcaneOnly(SpellLevels(1,                  6))},
     {54,             6,Variant3},
-    {57, 7,ArcaneOnly(Between(1,   8))},
-    {59,        7,                           ArcaneOnly(Between(2,                                                                                            9))},
+    {57, 7,ArcaneOnly(SpellLevels(1,   8))},
+    {59,        7,                           ArcaneOnly(SpellLevels(2,                                                                                            9))},
     {100,                    7,                                        Variant4                                                                         }, // every row roll of 60 and more
 };
 static_assert(CoversRolls(std::span<const ScrollLine>(ScrollLines), 1, 100));
@@ -59,11 +64,11 @@ void RunSpellScroll() {
   const ScrollLine& line = LineOfRoll(std::span<const ScrollLine>(ScrollLines), LastRoll);
   bool divine = false;
   if (line.Levels.Divine) {
-    RollPercent();
+    RollPercent(RollFor::Class);
     divine = LastRoll <= DivineChance;
   }
   const std::int32_t level = ThrowDie(divine ? *line.Levels.Divine : line.Levels.Arcane);
-  RollPercent();  // the class within the group
+  RollPercent(RollFor::Class);  // the class within the group
   std::string_view caster;
   if (divine) {
     caster = LastRoll <= 25 ? " (Druid Level " : " (Cleric Level ";
