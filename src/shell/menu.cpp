@@ -56,6 +56,20 @@ void SetUpScreen() {
   screen::OpenFramedWindow(4);
 }
 
+void ShowSeed(std::uint32_t seed) {
+  const screen::WindowDef& title = screen::WindowTable[1];
+  std::string text = "Seed ";
+  common::AppendWhole(text, seed);
+  text += ' ';  // the blank that the title starts with, at this end too
+  const int width = title.X2 - title.X1 - 1;
+  screen::SetWindow(title.X1 + 1, title.Y1 + 1, title.X2 - 1, title.Y2 - 1);
+  screen::SetTextColour(title.TextColour);
+  screen::SetBackColour(title.BackColour);
+  screen::MoveCursor(width - static_cast<int>(text.size()) + 1, 1);
+  screen::WriteText(text);
+  screen::SelectWindow(4);
+}
+
 void ShowMenu() {
   screen::SelectWindow(2);
   for (int i = 0; i < 8; ++i) {
@@ -111,7 +125,7 @@ void RunOptionLoop() {
 
 void MainMenuLoop() {
   SetUpScreen();
-  generation::SeedGenerator();
+  ShowSeed(generation::SeedGenerator());
   SetDefaults();
   ApplyStartSettings(StartingSettings);
   tables::LoadItemTables();

@@ -359,5 +359,29 @@ TEST_F(MainMenu, AMissingDataFileEndsBeforeTheMenu) {
   EXPECT_FALSE(keys.Empty());
 }
 
+TEST_F(MainMenu, TheSeedStandsAtTheRightEndOfTheTitleLine) {
+  const std::string title = " Quorvane - random magic treasure for the referee's table";
+  for (const auto& [seed, text] : std::vector<std::pair<std::uint32_t, std::string>>{
+           {0,          "Seed 0 "         },
+           {7,          "Seed 7 "         },
+           {4294967295, "Seed 4294967295 "},
+  }) {
+    screen::ResetConsole();
+    shell::SetUpScreen();
+    shell::ShowSeed(seed);
+    EXPECT_EQ(Interior(2), title + std::string(78 - title.size() - text.size(), ' ') + text) << seed;
+    EXPECT_EQ(Interior(3), Padded(""));
+    EXPECT_EQ(screen::CellAt(78 - static_cast<int>(text.size()) + 2, 2).TextColour, 3) << seed;
+    EXPECT_EQ(screen::CellAt(80, 2).Char, 0xBA);  // the frame stays
+    // Window 4 is active again, empty, with the cursor at its top-left cell.
+    EXPECT_EQ(Interior(22), Padded(""));
+    EXPECT_EQ(screen::CursorColumn(), 2);
+    EXPECT_EQ(screen::CursorRow(), 22);
+  }
+  RunLoop();
+  EXPECT_EQ(Interior(22), Padded(" Which option? "));
+  EXPECT_EQ(screen::CellAt(2, 22).TextColour, 5);
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -67,6 +67,11 @@ TEST_F(CommandLineParse, FlagsAndFormats) {
   EXPECT_EQ(ParseCommandLine({"--value", "5000", "--format", "json"}).Format->Name, "json");
   EXPECT_EQ(ParseCommandLine({"--value=5000", "--format=text"}).Format->Name, "text");
   EXPECT_DOUBLE_EQ(*ParseCommandLine({"--value", "2500.5"}).Value, 2500.5);
+  for (const char* name : {"csv", "markdown"}) {
+    EXPECT_EQ(ParseCommandLine({"--count", "1", "--format", name}).Format->Name, name);
+  }
+  EXPECT_FALSE(ParseCommandLine({"--count", "1"}).Explain);
+  EXPECT_TRUE(ParseCommandLine({"--explain", "--count", "1", "--format", "csv"}).Explain);
 }
 
 TEST_F(CommandLineParse, SeedRange) {
@@ -156,6 +161,9 @@ TEST_F(CommandLineParse, UsageErrorsSayWhatIsWrong) {
       {{"--value", "500", "--odds"},                                "--odds"     },
       {{"--format", "json"},                                        "--format"   },
       {{"--format=text", "--check"},                                "--format"   },
+      {{"--explain"},                                               "--explain"  },
+      {{"--explain", "--odds"},                                     "--explain"  },
+      {{"--explain=yes", "--count", "1"},                           "--explain"  },
   };
   for (const auto& c : cases) {
     try {

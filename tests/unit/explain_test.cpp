@@ -1,0 +1,217 @@
+// The record of the dice behind --explain: every draw in order with what it
+// decided, rejected draws included, nothing missed and nothing changed.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/run_state.hpp"
+#include "common/settings.hpp"
+#include "generation/dice.hpp"
+#include "generation/draw.hpp"
+#include "generation/item.hpp"
+#include "generation/refinements/refinements.hpp"
+#include "report/formats.hpp"
+#include "tables/item_tables.hpp"
+#include "test_support.hpp"
+
+namespace quorvane {
+namespace {
+
+using generation::RollFor;
+using generation::RollRecord;
+
+void MakeItem() {
+  generation::ChooseTable();
+  generation::ChooseRow();
+  generation::AddNamePrefix();
+  generation::FinishItem();
+}
+
+void OnlyCategories(const std::vector<int>& on) {
+  common::IncludeFlags.fill(false);
+  for (const int c : on) common::IncludeFlags[static_cast<std::size_t>(c)] = true;
+}
+
+class ExplainTest : public testing::Fresh {
+ protected:
+  void SetUp() override {
+    testing::Fresh::SetUp();
+    common::OutFile = &sink;
+    generation::RecordRolls(&rolls);
+  }
+  void TearDown() override {
+    generation::RecordRolls(nullptr);
+    generation::SeedSetting.reset();
+    testing::Fresh::TearDown();
+  }
+  static void Seed(std::uint32_t seed) {
+    generation::SeedSetting = seed;
+    generation::SeedGenerator();
+  }
+  testing::RecordingSink sink;
+  std::vector<RollRecord> rolls;
+};
+
+struct ScriptedItem {
+  const char* Name;
+  std::vector<int> On;           // the categories switched on
+  std::vector<int> Percents;     // the d100s, in order
+  std::vector<int> Rolls;        // raw results of the other dice, after them
+  std::vector<RollRecord> Want;  // the record of the item
+  std::string Text;              // the draws as the text report shows them
+};
+
+TEST_F(ExplainTest, ScriptedItemsAreRecordedInDrawOrderWithTheirWords) {
+  testing::UseOneRowTables();
+  const std::vector<ScriptedItem> cases = {
+      {"every draw taken",
+       {1, 2, 3, 4, 5, 6, 7, 8},
+       {8, 23, 78},
+       {},
+       {{100, 8, RollFor::Category}, {100, 23, RollFor::Table}, {100, 78, RollFor::Row}},
+       "d100 8 category, d100 23 table, d100 78 row"},
+      {"switched-off categories drawn again",
+       {1},
+       {50, 100, 21, 20, 66, 1},
+       {},
+       {{100, 50, RollFor::Category},
+        {100, 100, RollFor::Category},
+        {100, 21, RollFor::Category},
+        {100, 20, RollFor::Category},
+        {100, 66, RollFor::Table},
+        {100, 1, RollFor::Row}},
+       "d100 50 category, d100 100 category, d100 21 category, d100 20 category, d100 66 table, d100 1 row"},
+      {"a rod's charges",
+       {4},
+       {99, 45, 40, 12},
+       {9},
+       {{100, 99, RollFor::Category},
+        {100, 45, RollFor::Category},
+        {100, 40, RollFor::Table},
+        {100, 12, RollFor::Row},
+        {10, 10, RollFor::Charges}},
+       "d100 99 category, d100 45 category, d100 40 table, d100 12 row, d10 10 charges"},
+      {"a wand's charges",
+       {4},
+       {41, 41, 100},
+       {0},
+       {{100, 41, RollFor::Category},
+        {100, 41, RollFor::Table},
+        {100, 100, RollFor::Row},
+        {20, 1, RollFor::Charges}},
+       "d100 41 category, d100 41 table, d100 100 row, d20 1 charges"},
+  };
+  for (const ScriptedItem& c : cases) {
+    SCOPED_TRACE(c.Name);
+    generation::ClearScript();
+    rolls.clear();
+    OnlyCategories(c.On);
+    for (const int p : c.Percents) generation::ScriptPercent({p});
+    for (const int r : c.Rolls) generation::ScriptRolls({r});
+    MakeItem();
+    EXPECT_EQ(generation::ScriptedRollsLeft(), 0u);
+    EXPECT_EQ(rolls, c.Want);
+    std::string text;
+    report::AppendRollsText(text, rolls);
+    EXPECT_EQ(text, c.Text);
+  }
+}
+
+// Every die of every handler names what it decides and shows a face of the die,
+// for every row roll a handler may look at.
+TEST_F(ExplainTest, EveryDieOfEveryRefinementIsNamed) {
+  Seed(5);
+  for (int code = 1; code <= generation::RefinementCodeCount; ++code) {
+    for (int rowRoll = 1; rowRoll <= 100; ++rowRoll) {
+      rolls.clear();
+      generation::ItemLine.clear();
+      generation::Charges = 41;
+      generation::LastRoll = static_cast<std::int16_t>(rowRoll);
+      generation::ClearScript();
+      generation::RunRefinement(code);
+      ASSERT_EQ(rolls.size(), generation::RollsDrawn()) << "code -" << code << ", row roll " << rowRoll;
+      for (const RollRecord& roll : rolls) {
+        ASSERT_NE(roll.For, RollFor::Unnamed) << "code -" << code << ", row roll " << rowRoll;
+        ASSERT_FALSE(generation::RollForName(roll.For).empty());
+        ASSERT_GE(roll.Face, 1) << "code -" << code;
+        ASSERT_LE(roll.Face, roll.Die) << "code -" << code;
+      }
+    }
+  }
+}
+
+class ShippedDataExplainTest : public ExplainTest {
+ protected:
+  void SetUp() override {
+    ExplainTest::SetUp();
+    tables::DataFileName = QUORVANE_DATA_FILE;
+    tables::LoadItemTables();
+  }
+};
+
+// Each item's record holds exactly the numbers the dice handed out for it, and
+// recording changes none of them.
+TEST_F(ShippedDataExplainTest, EachItemRecordsEveryDrawAndRecordingChangesNothing) {
+  struct Run {
+    std::vector<int> On;
+    std::uint32_t Seed;
+  };
+  for (const Run& run : {Run{{1, 2, 3, 4, 5, 6, 7, 8}, 11}, Run{{3}, 12}, Run{{2, 4}, 13}}) {
+    OnlyCategories(run.On);
+
+    generation::RecordRolls(nullptr);
+    Seed(run.Seed);
+    sink.Text.clear();
+    for (int i = 0; i < 2000; ++i) MakeItem();
+    const std::string unrecorded = sink.Text;
+
+    generation::RecordRolls(&rolls);
+    Seed(run.Seed);
+    sink.Text.clear();
+    std::uint64_t before = generation::RollsDrawn();
+    std::size_t rejected = 0;
+    for (int i = 0; i < 2000; ++i) {
+      rolls.clear();
+      MakeItem();
+      const std::uint64_t after = generation::RollsDrawn();
+      ASSERT_EQ(rolls.size(), after - before) << "item " << i + 1 << ", seed " << run.Seed;
+      ASSERT_GE(rolls.size(), 3u);
+      before = after;
+      std::size_t categories = 0;
+      while (categories < rolls.size() && rolls[categories].For == RollFor::Category) ++categories;
+      ASSERT_GE(categories, 1u);
+      ASSERT_EQ(rolls[categories].For, RollFor::Table);
+      ASSERT_EQ(rolls[categories + 1].For, RollFor::Row);
+      rejected += categories - 1;
+    }
+    EXPECT_EQ(sink.Text, unrecorded) << "seed " << run.Seed;
+    if (run.On.size() < 8) {
+      EXPECT_GT(rejected, 0u) << "seed " << run.Seed;
+    }
+  }
+}
+
+// The listener gets the record with the item; the record starts empty when nothing records.
+TEST_F(ShippedDataExplainTest, FinishedItemCarriesItsRolls) {
+  struct Listener final : generation::ItemListener {
+    void ItemFinished(const generation::FinishedItem& item) override {
+      seen.assign(item.Rolls.begin(), item.Rolls.end());
+    }
+    std::vector<RollRecord> seen;
+  } listener;
+  generation::SetItemListener(&listener);
+  Seed(3);
+  MakeItem();
+  EXPECT_FALSE(listener.seen.empty());
+  EXPECT_EQ(listener.seen, rolls);
+
+  generation::RecordRolls(nullptr);
+  MakeItem();
+  EXPECT_TRUE(listener.seen.empty());
+  generation::SetItemListener(nullptr);
+}
+
+}  // namespace
+}  // namespace quorvane
