@@ -1,0 +1,102 @@
+// The seed on the title line, as the referee sees it at start: the one given with
+// --seed, or the one drawn from the clock, which starts the same session again.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tmux_session.hpp"
+
+namespace quorvane::e2e {
+namespace {
+
+constexpr std::string_view kTitle = " Quorvane - random magic treasure for the referee's table";
+constexpr std::string_view kOptionPrompt = " Which option? ";
+constexpr std::string_view kCountPrompt = " How many items do you want to print out? ";
+constexpr int kPromptRow = 22;
+
+// Row 2 as it must be: the frame, the title, blanks, "Seed N", a blank, the frame.
+std::string TitleRow(std::string_view seed) {
+  const std::string end = "Seed " + std::string(seed) + " ";
+  return "║" + std::string(kTitle) + std::string(78 - kTitle.size() - end.size(), ' ') + end + "║";
+}
+
+std::vector<std::string> Args(const TmuxSession& s, std::vector<std::string> extra) {
+  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE, "--printer", (s.Dir() / "Lpt1").string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+::testing::AssertionResult WaitForPrompt(TmuxSession& s) {
+  return s.WaitFor([](const Screen& scr) { return scr.Text(kPromptRow, 2, 78) == Padded(kOptionPrompt, 78); },
+                   "the option prompt");
+}
+
+// The seed shown on row 2, read back from the screen.
+std::string SeedShown(const Screen& screen) {
+  const std::string row = screen.Row(2);
+  const std::size_t at = row.rfind("Seed ");
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + 5;
+  return row.substr(start, row.find(' ', start) - start);
+}
+
+class GivenSeed : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GivenSeed, StandsAtTheRightEndOfTheTitleLine) {
+  TmuxSession s;
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {"--seed", GetParam()})));
+  ASSERT_TRUE(WaitForPrompt(s));
+  const Screen screen = s.Capture();
+  EXPECT_EQ(screen.Row(2), TitleRow(GetParam())) << screen.Dump();
+  // In the title window's cyan on black, like the title.
+  const int first = 80 - static_cast<int>(GetParam().size()) - 6;
+  for (int col = first; col < first + 5 + static_cast<int>(GetParam().size()); ++col) {
+    EXPECT_EQ(screen.At(2, col).fg, kCyan) << "col " << col << "\n" << screen.Dump();
+    EXPECT_EQ(screen.At(2, col).bg, kBlack) << "col " << col;
+  }
+  EXPECT_EQ(screen.Row(3), "║" + Padded("", 78) + "║") << screen.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(TitleSeed, GivenSeed, ::testing::Values("0", "12345", "4294967295"));
+
+// Started without --seed, the seed shown is the clock's; the printer report of
+// that session is what --seed N gives again.
+TEST(TitleSeed, TheSeedShownRepeatsTheSession) {
+  TmuxSession s;
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {})));
+  ASSERT_TRUE(WaitForPrompt(s));
+  const Screen first = s.Capture();
+  const std::string seed = SeedShown(first);
+  ASSERT_FALSE(seed.empty()) << first.Dump();
+  ASSERT_EQ(seed.find_first_not_of("0123456789"), std::string::npos) << first.Dump();
+  EXPECT_EQ(first.Row(2), TitleRow(seed)) << first.Dump();
+
+  s.Type("12");
+  ASSERT_TRUE(s.WaitFor(std::string(kOptionPrompt) + "12"));
+  s.Press("Enter");
+  ASSERT_TRUE(s.WaitFor(kCountPrompt));
+  s.Type("6");
+  ASSERT_TRUE(s.WaitFor(std::string(kCountPrompt) + "6"));
+  s.Press("Enter");
+  ASSERT_TRUE(WaitForPrompt(s));
+  s.Type("14");
+  ASSERT_TRUE(s.WaitFor(std::string(kOptionPrompt) + "14"));
+  s.Press("Enter");
+  ASSERT_EQ(s.WaitForExit(), 0);
+
+  const Finished batch =
+      RunWithoutTerminal(s.Dir(), {"--data", QUORVANE_DATA_FILE, "--seed", seed, "--count", "6"});
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  std::string crlf;
+  for (const char c : batch.out) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  EXPECT_EQ(s.Dir().ReadFile("Lpt1"), crlf);
+}
+
+}  // namespace
+}  // namespace quorvane::e2e
