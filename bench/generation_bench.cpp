@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/run_state.hpp"
 #include "common/runtime_error.hpp"
@@ -36,6 +37,29 @@ void BM_MakeItem(benchmark::State& state) {
   common::OutFile = nullptr;
 }
 BENCHMARK(BM_MakeItem)->Arg(1)->Arg(0)->ArgName("values");
+
+// The same with every draw recorded, as --explain does, the record emptied after each item.
+void BM_MakeItemRecorded(benchmark::State& state) {
+  common::NullSink discard;
+  common::OutFile = &discard;
+  common::PrintValue = true;
+  std::vector<generation::RollRecord> rolls;
+  generation::RecordRolls(&rolls);
+  generation::SeedSetting = 1;
+  generation::SeedGenerator();
+  for (auto _ : state) {
+    generation::ChooseTable();
+    generation::ChooseRow();
+    generation::AddNamePrefix();
+    generation::FinishItem();
+    benchmark::DoNotOptimize(rolls.data());
+    rolls.clear();
+  }
+  generation::RecordRolls(nullptr);
+  state.SetItemsProcessed(state.iterations());
+  common::OutFile = nullptr;
+}
+BENCHMARK(BM_MakeItemRecorded);
 
 }  // namespace
 

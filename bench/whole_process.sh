@@ -4,15 +4,19 @@
 set -euo pipefail
 binary=$1
 data=$2
-for count in 1000 1000000; do
-  best=""
-  peak=0
+measure() {
+  local best="" peak=0 out wall kb
   for run in 1 2 3 4 5; do
-    out=$( { /usr/bin/time -f "%e %M" "$binary" --data "$data" --seed 1 --count "$count" > /dev/null; } 2>&1 )
+    out=$( { /usr/bin/time -f "%e %M" "$binary" --data "$data" --seed 1 "$@" > /dev/null; } 2>&1 )
     read -r wall kb <<<"$out"
     if [ -z "$best" ] || awk "BEGIN{exit !($wall < $best)}"; then best=$wall; fi
     if [ "$kb" -gt "$peak" ]; then peak=$kb; fi
   done
-  printf 'quorvane --seed 1 --count %-8s best wall %5.2f s of 5, peak memory %6.1f MB\n' \
-    "$count" "$best" "$(awk "BEGIN{print $peak/1024}")"
-done
+  printf 'quorvane --seed 1 %-35s best wall %5.2f s of 5, peak memory %6.1f MB\n' \
+    "$*" "$best" "$(awk "BEGIN{print $peak/1024}")"
+}
+measure --count 1000
+measure --count 1000000
+# The dice recorded for every item, and the report written with them.
+measure --count 1000000 --explain
+measure --count 1000000 --explain --format json

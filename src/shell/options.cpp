@@ -269,7 +269,8 @@ std::string HelpText() {
     std::string names = "  ";
     if (!option.ShortName.empty()) names += std::string(option.ShortName) + ", ";
     names += option.Name;
-    if (!option.Argument.empty()) names += " " + std::string(option.Argument);
+    // Two appends: g++ 12 at -O3 takes " " + string for an overlapping copy (-Wrestrict).
+    if (!option.Argument.empty()) names.append(" ").append(option.Argument);
     names.resize(std::max(HelpColumn, names.size() + 2), ' ');
     text += names;
     for (const char c : option.Help) {
