@@ -104,7 +104,8 @@ void FinishItem() {
   ++common::ItemCount;
   common::OutFile->WriteLineEnd();
   if (Listener != nullptr) {
-    Listener->ItemFinished(FinishedItem{ItemLine, ItemValue * 100, CategoryOfTable(TableNo), TableNo, RowNo, RecordedRolls()});
+    Listener->ItemFinished(
+        FinishedItem{ItemLine, ItemValue * 100, CategoryOfTable(TableNo), TableNo, RowNo, RecordedRolls()});
   }
   ItemLine.clear();
 }

@@ -94,13 +94,15 @@ TEST_P(CsvReport, ReadsBackByARealCsvReader) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, CsvReport,
     ::testing::Values(
-        CsvCase{"WithValues",
-                {},
-                R"([["text", "value_gp", "category", "table", "row"], )"
-                R"(["Pipe | Bar \\ Back", "250", "potions", "2", "1"], )"
-                R"(["Potion of Flask, \"Odd\" Çura", "400", "potions", "1", "1"], )"
-                R"(["Potion of Flask, \"Odd\" Çura", "400", "potions", "1", "1"], )"
-                R"(["Potion of Flask, \"Odd\" Çura", "400", "potions", "1", "1"]])"},
+        CsvCase{
+            "WithValues",
+            {},
+            R"([["text", "value_gp", "category", "table", "row"], )"
+            R"(["Pipe | Bar \\ Back", "250", "potions", "2", "1"], )"
+            R"(["Potion of Flask, \"Odd\" Çura", "400", "potions", "1", "1"], )"
+            R"(["Potion of Flask, \"Odd\" Çura", "400", "potions", "1", "1"], )"
+            R"(["Potion of Flask, \"Odd\" Çura", "400", "potions", "1", "1"]])"
+},
         CsvCase{"NoValues",
                 {"--no-values"},
                 R"([["text", "category", "table", "row"], )"
@@ -108,17 +110,18 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(["Potion of Flask, \"Odd\" Çura", "potions", "1", "1"], )"
                 R"(["Potion of Flask, \"Odd\" Çura", "potions", "1", "1"], )"
                 R"(["Potion of Flask, \"Odd\" Çura", "potions", "1", "1"]])"},
-        CsvCase{"Explained",
-                {"--explain", "--modifier", "50"},
-                R"([["text", "value_gp", "category", "table", "row", "rolls"], )"
-                R"(["Pipe | Bar \\ Back", "125", "potions", "2", "1", )"
-                R"("d100 56 category, d100 8 category, d100 71 table, d100 84 row"], )"
-                R"(["Potion of Flask, \"Odd\" Çura", "200", "potions", "1", "1", )"
-                R"("d100 30 category, d100 13 category, d100 52 table, d100 57 row"], )"
-                R"(["Potion of Flask, \"Odd\" Çura", "200", "potions", "1", "1", )"
-                R"("d100 90 category, d100 44 category, d100 90 category, d100 2 category, d100 13 table, d100 5 row"], )"
-                R"(["Potion of Flask, \"Odd\" Çura", "200", "potions", "1", "1", )"
-                R"("d100 21 category, d100 25 category, d100 6 category, d100 10 table, d100 45 row"]])"}),
+        CsvCase{
+            "Explained",
+            {"--explain", "--modifier", "50"},
+            R"([["text", "value_gp", "category", "table", "row", "rolls"], )"
+            R"(["Pipe | Bar \\ Back", "125", "potions", "2", "1", )"
+            R"("d100 56 category, d100 8 category, d100 71 table, d100 84 row"], )"
+            R"(["Potion of Flask, \"Odd\" Çura", "200", "potions", "1", "1", )"
+            R"("d100 30 category, d100 13 category, d100 52 table, d100 57 row"], )"
+            R"(["Potion of Flask, \"Odd\" Çura", "200", "potions", "1", "1", )"
+            R"("d100 90 category, d100 44 category, d100 90 category, d100 2 category, d100 13 table, d100 5 row"], )"
+            R"(["Potion of Flask, \"Odd\" Çura", "200", "potions", "1", "1", )"
+            R"("d100 21 category, d100 25 category, d100 6 category, d100 10 table, d100 45 row"]])"}),
     [](const ::testing::TestParamInfo<CsvCase>& param) { return std::string(param.param.name); });
 
 struct MarkdownCase {
@@ -143,33 +146,36 @@ TEST_P(MarkdownReport, IsExactlyTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MarkdownReport,
-                         ::testing::Values(MarkdownCase{"WithValues",
-                                                        {},
-                                                        "| # | Item | Value (gp) |\n"
-                                                        "| ---: | --- | ---: |\n"
-                                                        "| 1 | Pipe \\| Bar \\\\ Back | 250 |\n"
-                                                        "| 2 | Potion of Flask, \"Odd\" Çura | 400 |\n"
-                                                        "| 3 | Potion of Flask, \"Odd\" Çura | 400 |\n"
-                                                        "| 4 | Potion of Flask, \"Odd\" Çura | 400 |\n"
-                                                        "\n"
-                                                        "**4 items, total 1450 gp**\n"},
-                                           MarkdownCase{"NoValuesKeepsTheTotal",
-                                                        {"--no-values", "--count", "1"},
-                                                        "| # | Item |\n"
-                                                        "| ---: | --- |\n"
-                                                        "| 1 | Pipe \\| Bar \\\\ Back |\n"
-                                                        "\n"
-                                                        "**1 item, total 250 gp**\n"},
-                                           MarkdownCase{"Explained",
-                                                        {"--explain", "--count", "2"},
-                                                        "| # | Item | Value (gp) | Rolls |\n"
-                                                        "| ---: | --- | ---: | --- |\n"
-                                                        "| 1 | Pipe \\| Bar \\\\ Back | 250 | d100 56 category, d100 8 "
-                                                        "category, d100 71 table, d100 84 row |\n"
-                                                        "| 2 | Potion of Flask, \"Odd\" Çura | 400 | d100 30 category, "
-                                                        "d100 13 category, d100 52 table, d100 57 row |\n"
-                                                        "\n"
-                                                        "**2 items, total 650 gp**\n"}),
+                         ::testing::Values(
+                             MarkdownCase{
+                                 "WithValues",
+                                 {},
+                                 "| # | Item | Value (gp) |\n"
+                                 "| ---: | --- | ---: |\n"
+                                 "| 1 | Pipe \\| Bar \\\\ Back | 250 |\n"
+                                 "| 2 | Potion of Flask, \"Odd\" Çura | 400 |\n"
+                                 "| 3 | Potion of Flask, \"Odd\" Çura | 400 |\n"
+                                 "| 4 | Potion of Flask, \"Odd\" Çura | 400 |\n"
+                                 "\n"
+                                 "**4 items, total 1450 gp**\n"
+},
+                             MarkdownCase{"NoValuesKeepsTheTotal",
+                                          {"--no-values", "--count", "1"},
+                                          "| # | Item |\n"
+                                          "| ---: | --- |\n"
+                                          "| 1 | Pipe \\| Bar \\\\ Back |\n"
+                                          "\n"
+                                          "**1 item, total 250 gp**\n"},
+                             MarkdownCase{"Explained",
+                                          {"--explain", "--count", "2"},
+                                          "| # | Item | Value (gp) | Rolls |\n"
+                                          "| ---: | --- | ---: | --- |\n"
+                                          "| 1 | Pipe \\| Bar \\\\ Back | 250 | d100 56 category, d100 8 "
+                                          "category, d100 71 table, d100 84 row |\n"
+                                          "| 2 | Potion of Flask, \"Odd\" Çura | 400 | d100 30 category, "
+                                          "d100 13 category, d100 52 table, d100 57 row |\n"
+                                          "\n"
+                                          "**2 items, total 650 gp**\n"}),
                          [](const ::testing::TestParamInfo<MarkdownCase>& param) {
                            return std::string(param.param.name);
                          });
@@ -227,9 +233,11 @@ TEST_P(ExplainedJson, ListsEveryDrawOfEveryItem) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, ExplainedJson,
     ::testing::Values(
-        RollsCase{"EveryCategoryOn",
-                  {"--seed", "7", "--count", "1"},
-                  {{Draw(100, 8, "category"), Draw(100, 23, "table"), Draw(100, 78, "row")}}},
+        RollsCase{
+            "EveryCategoryOn",
+            {"--seed",   "7", "--count", "1"},
+            {{Draw(100, 8, "category"), Draw(100, 23, "table"), Draw(100, 78, "row")}}
+},
         // Rings are off, so a d100 of 36 to 40 is drawn again, and so is one of 46 or more.
         RollsCase{"RejectedCategoryDrawsChargesAndASpellScroll",
                   {"--seed", "2", "--count", "3", "--only", "scrolls,rods"},

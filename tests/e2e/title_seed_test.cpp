@@ -87,8 +87,7 @@ TEST(TitleSeed, TheSeedShownRepeatsTheSession) {
   s.Press("Enter");
   ASSERT_EQ(s.WaitForExit(), 0);
 
-  const Finished batch =
-      RunWithoutTerminal(s.Dir(), {"--data", QUORVANE_DATA_FILE, "--seed", seed, "--count", "6"});
+  const Finished batch = RunWithoutTerminal(s.Dir(), {"--data", QUORVANE_DATA_FILE, "--seed", seed, "--count", "6"});
   ASSERT_EQ(batch.status, 0) << batch.err;
   std::string crlf;
   for (const char c : batch.out) {

@@ -71,7 +71,7 @@ TEST_F(ExplainTest, ScriptedItemsAreRecordedInDrawOrderWithTheirWords) {
        {8, 23, 78},
        {},
        {{100, 8, RollFor::Category}, {100, 23, RollFor::Table}, {100, 78, RollFor::Row}},
-       "d100 8 category, d100 23 table, d100 78 row"},
+       "d100 8 category, d100 23 table, d100 78 row"                                                       },
       {"switched-off categories drawn again",
        {1},
        {50, 100, 21, 20, 66, 1},
@@ -92,16 +92,13 @@ TEST_F(ExplainTest, ScriptedItemsAreRecordedInDrawOrderWithTheirWords) {
         {100, 40, RollFor::Table},
         {100, 12, RollFor::Row},
         {10, 10, RollFor::Charges}},
-       "d100 99 category, d100 45 category, d100 40 table, d100 12 row, d10 10 charges"},
+       "d100 99 category, d100 45 category, d100 40 table, d100 12 row, d10 10 charges"                    },
       {"a wand's charges",
        {4},
        {41, 41, 100},
        {0},
-       {{100, 41, RollFor::Category},
-        {100, 41, RollFor::Table},
-        {100, 100, RollFor::Row},
-        {20, 1, RollFor::Charges}},
-       "d100 41 category, d100 41 table, d100 100 row, d20 1 charges"},
+       {{100, 41, RollFor::Category}, {100, 41, RollFor::Table}, {100, 100, RollFor::Row}, {20, 1, RollFor::Charges}},
+       "d100 41 category, d100 41 table, d100 100 row, d20 1 charges"                                      },
   };
   for (const ScriptedItem& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -158,7 +155,11 @@ TEST_F(ShippedDataExplainTest, EachItemRecordsEveryDrawAndRecordingChangesNothin
     std::vector<int> On;
     std::uint32_t Seed;
   };
-  for (const Run& run : {Run{{1, 2, 3, 4, 5, 6, 7, 8}, 11}, Run{{3}, 12}, Run{{2, 4}, 13}}) {
+  for (const Run& run : {
+           Run{{1, 2, 3, 4, 5, 6, 7, 8}, 11},
+           Run{{3},                      12},
+           Run{{2, 4},                   13}
+  }) {
     OnlyCategories(run.On);
 
     generation::RecordRolls(nullptr);

@@ -136,7 +136,8 @@ TEST_F(ShippedDataTest, HandlerMeansMatchSeededRuns) {
       for (int i = 0; i < Runs; ++i) {
         generation::ItemLine.clear();
         generation::Charges = 0;
-        generation::LastRoll = static_cast<std::int16_t>(low + generation::Roll(high - low + 1, generation::RollFor::Row));
+        generation::LastRoll =
+            static_cast<std::int16_t>(low + generation::Roll(high - low + 1, generation::RollFor::Row));
         generation::RunRefinement(-code);
         sum += generation::ItemValue;
       }

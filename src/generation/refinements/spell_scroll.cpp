@@ -38,24 +38,26 @@ struct ScrollLine {
   ScrollLevels Levels;
 };
 
+// clang-format off
 constexpr ScrollLine ScrollLines[] = {
-    {10,                    1,                    ArcaneOnly(SpellLevels(1,                    4))},
-    {16,                     1,                                        ArcaneOnly(SpellLevels(1,                                                          6))},
-    {19,                  1,                                      Variant1                  },
-    {24,             2,ArcaneOnly(SpellLevels(1,                4))},
-    {27, 2,                       Variant2                                              },
-    {32,                    3,          ArcaneOnly(SpellLevels(1,   4))},
-    {35, 3,Variant1                         },
-    {39,                    4,                                       ArcaneOnly(SpellLevels(1,                                                                               6))},
-    {42,                    4,                    Variant2},
-    {46,                     5,                                        ArcaneOnly(SpellLevels(1,                                                           6))},
-    {49,                     5,                                        Variant2                                                         },
-    {52,                  6,                                      ArcaneOnly(SpellLevels(1,                  6))},
-    {54,             6,Variant3},
-    {57, 7,ArcaneOnly(SpellLevels(1,   8))},
-    {59,        7,                           ArcaneOnly(SpellLevels(2,                                                                                            9))},
-    {100,                    7,                                        Variant4                                                                         }, // every row roll of 60 and more
+    {10,  1, ArcaneOnly(SpellLevels(1, 4))},
+    {16,  1, ArcaneOnly(SpellLevels(1, 6))},
+    {19,  1, Variant1},
+    {24,  2, ArcaneOnly(SpellLevels(1, 4))},
+    {27,  2, Variant2},
+    {32,  3, ArcaneOnly(SpellLevels(1, 4))},
+    {35,  3, Variant1},
+    {39,  4, ArcaneOnly(SpellLevels(1, 6))},
+    {42,  4, Variant2},
+    {46,  5, ArcaneOnly(SpellLevels(1, 6))},
+    {49,  5, Variant2},
+    {52,  6, ArcaneOnly(SpellLevels(1, 6))},
+    {54,  6, Variant3},
+    {57,  7, ArcaneOnly(SpellLevels(1, 8))},
+    {59,  7, ArcaneOnly(SpellLevels(2, 9))},
+    {100, 7, Variant4},  // every row roll of 60 and more
 };
+// clang-format on
 static_assert(CoversRolls(std::span<const ScrollLine>(ScrollLines), 1, 100));
 
 constexpr int DivineChance = 30;  // in 100
