@@ -1,7 +1,8 @@
 #pragma once
 // The dice: the one place that draws random numbers. MT19937 with the
 // multiply-and-reject draw, so a seed gives the same treasure on every build.
-// Tests can put a script of die results in the generator's place.
+// Tests can put a script of die results in the generator's place, and a record
+// can be kept of every draw and what it decided (--explain).
 
 #include <cstdint>
 #include <deque>

@@ -137,7 +137,7 @@ constexpr std::array OptionTable = {
     Option{"--only",      "",   "LIST",   "switch on only these categories",                                SetOnly},
     Option{"--exclude",   "",   "LIST",   "switch off these categories",                                    SetExclude},
     Option{"--format",    "",   "FORMAT", "output of --count and --value (default text)",                   SetFormat},
-    Option{"--explain",   "",   "",       "in a report, show every die an item draws and what it decided", SetExplain},
+    Option{"--explain",   "",   "",       "with --count or --value: every die an item draws and why",       SetExplain},
     Option{"--check",     "",   "",       "check the data file and print a summary of it",                  SetCheck},
     Option{"--odds",      "",   "",       "print the exact chance of every table and row per item and\n"
                                           "the expected value of an item, for the switches and modifier",   SetOdds},
