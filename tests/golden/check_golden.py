@@ -7,7 +7,7 @@ Each case runs the program in the folder of its data file (the shipped data/ or 
 folder's fixture.dat, whose names hold a backslash, a quote, a tab and bytes above 127)
 and compares standard output with the file of the case's name. Every JSON report must
 also be a valid document that agrees with the text report of the same run, and the
-README's examples must show exactly what their files hold.
+README's examples (the cases named readme-...) must show exactly what their files hold.
 
 --write rewrites the files from the program; only for a change of the reports that is
 meant, since a seed's report must otherwise stay the same through every change.
@@ -24,10 +24,15 @@ ROOT = HERE.parent.parent
 SHIPPED = ROOT / "data"
 FIXTURE = HERE / "fixture.dat"
 
-# name, folder to run in, arguments; the first two are the README's examples.
+# name, folder to run in, arguments; the readme- cases are the README's examples.
 CASES = [
     ("readme-seed7-count3.txt", SHIPPED, ["--seed", "7", "--count", "3"]),
     ("readme-seed7-count1.json", SHIPPED, ["--seed", "7", "--count", "1", "--format", "json"]),
+    ("readme-seed4-count3.csv", SHIPPED, ["--seed", "4", "--count", "3", "--format", "csv"]),
+    ("readme-seed4-count3.md", SHIPPED, ["--seed", "4", "--count", "3", "--format", "markdown"]),
+    ("readme-seed2-scrolls-rods-explain.txt", SHIPPED,
+     ["--seed", "2", "--count", "3", "--only", "scrolls,rods", "--explain"]),
+    ("readme-seed7-count1-explain.json", SHIPPED, ["--seed", "7", "--count", "1", "--format", "json", "--explain"]),
     ("shipped-seed1-count40.txt", SHIPPED, ["--seed", "1", "--count", "40"]),
     ("shipped-seed2-count40-modifier150.json", SHIPPED,
      ["--seed", "2", "--count", "40", "--modifier", "150", "--format", "json"]),
@@ -38,14 +43,18 @@ CASES = [
     ("fixture-seed5-count30.txt", HERE, ["--data", "fixture.dat", "--seed", "5", "--count", "30"]),
     ("fixture-seed5-count30-modifier150.json", HERE,
      ["--data", "fixture.dat", "--seed", "5", "--count", "30", "--modifier", "150", "--format", "json"]),
+    ("fixture-seed5-count30.csv", HERE, ["--data", "fixture.dat", "--seed", "5", "--count", "30", "--format", "csv"]),
+    ("fixture-seed5-count30.md", HERE,
+     ["--data", "fixture.dat", "--seed", "5", "--count", "30", "--format", "markdown"]),
     ("fixture-seed6-value5000.json", HERE,
      ["--data", "fixture.dat", "--seed", "6", "--value", "5000", "--format", "json"]),
     # Rods and wands whose rows carry codes: the refinement's text comes before the charges.
     ("fixture-seed8-rods.txt", HERE, ["--data", "fixture.dat", "--seed", "8", "--count", "12", "--only", "rods"]),
     ("fixture-seed8-rods.json", HERE,
      ["--data", "fixture.dat", "--seed", "8", "--count", "12", "--only", "rods", "--format", "json"]),
+    ("fixture-seed8-rods-explain.json", HERE,
+     ["--data", "fixture.dat", "--seed", "8", "--count", "12", "--only", "rods", "--format", "json", "--explain"]),
 ]
-README_CASES = 2
 
 
 def run(binary, folder, args):
@@ -75,7 +84,7 @@ def check_json(binary, folder, args, document):
         parsed = json.loads(document.decode("utf-8"))
     except (UnicodeDecodeError, json.JSONDecodeError) as error:
         return [f"not a valid JSON document: {error}"]
-    text_args = [a for a in args if a not in ("--format", "json")]
+    text_args = [a for a in args if a not in ("--format", "json", "--explain")]
     lines = run(binary, folder, text_args).decode("cp437").split("\n")
     items = parsed["items"]
     item_lines = lines[2:2 + len(items)]
@@ -121,7 +130,7 @@ def main():
     write = "--write" in sys.argv[2:]
     failures = []
     examples = readme_examples()
-    for number, (name, folder, args) in enumerate(CASES):
+    for name, folder, args in CASES:
         actual = run(binary, folder, args)
         golden = HERE / name
         if write:
@@ -133,7 +142,9 @@ def main():
                             f"  kept: {expected[max(0, at - 40):at + 40]!r}")
         if name.endswith(".json"):
             failures += [f"{name}: {e}" for e in check_json(binary, folder, args, actual)]
-        if number < README_CASES and examples.get(tuple(args)) != expected.decode("utf-8"):
+        # The README shows a csv report's lines without their carriage returns.
+        shown = expected.replace(b"\r\n", b"\n") if name.endswith(".csv") else expected
+        if name.startswith("readme-") and examples.get(tuple(args)) != shown.decode("utf-8"):
             failures.append(f"{name}: the README shows {examples.get(tuple(args))!r}")
     for failure in failures:
         print("FAIL", failure)
