@@ -27,8 +27,9 @@ struct ReportTotals {
 
 struct OutputFormat {
   std::string_view Name;
-  // The printer report's own lines (heading, item lines, footer) are the output;
-  // otherwise only what the entries below write.
+  // The printer report's own lines (heading, item lines, footer) are the output,
+  // and Item is called only with --explain, after each item line; otherwise
+  // only what the entries below write.
   bool PrinterLines = false;
   void (*Heading)(common::TextSink& out, const FormatContext& context) = nullptr;
   void (*Item)(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) = nullptr;

@@ -62,7 +62,8 @@ void RunBatchReport(const CommandLine& line) {
   FormatListener listener(format, out, context);
   if (format.Heading != nullptr) format.Heading(out, context);
   common::OutFile = format.PrinterLines ? static_cast<common::TextSink*>(&out) : &discard;
-  if (format.Item != nullptr) generation::SetItemListener(&listener);
+  // The printer's lines need their items only to explain them.
+  if (format.Item != nullptr && (!format.PrinterLines || context.Explain)) generation::SetItemListener(&listener);
   report::PrinterReport();
   generation::SetItemListener(nullptr);
   if (format.Footer != nullptr) format.Footer(out, {common::ItemCount, common::TotalValue * 100}, context);
