@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "common/runtime_error.hpp"
+#include "common/signals.hpp"
 
 namespace quorvane::common {
 
@@ -13,20 +14,29 @@ namespace {
 constexpr std::size_t BufferSize = 1 << 16;
 }
 
-bool WriteAll(int fd, std::string_view text) {
+bool WriteAll(int fd, std::string_view text, void (*onInterrupt)()) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
+      if (errno != EINTR) return false;
+      if (onInterrupt != nullptr) onInterrupt();
+      continue;
     }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
 }
 
+void WriteStandardOutput(std::string_view text) {
+  if (!WriteAll(STDOUT_FILENO, text)) RaiseRuntimeError(SystemErrorNumber(), "standard output");
+}
+
 PrinterSink::PrinterSink(std::string path) : path_(std::move(path)) {
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // A printer that is a FIFO blocks here until its reader comes; a signal in the
+  // meantime (a resize, a stop) retries the open, an ending signal ends the program.
+  while ((fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) < 0 && errno == EINTR) {
+    EndIfSignalled();
+  }
   if (fd_ < 0) RaiseRuntimeError(SystemErrorNumber(), path_);
 }
 
@@ -35,7 +45,8 @@ PrinterSink::~PrinterSink() {
 }
 
 void PrinterSink::Write(std::string_view text) {
-  if (!WriteAll(fd_, text)) RaiseRuntimeError(SystemErrorNumber(), path_);
+  // A printer that does not take the text (a FIFO nobody reads) must not hold off Ctrl-C.
+  if (!WriteAll(fd_, text, EndIfSignalled)) RaiseRuntimeError(SystemErrorNumber(), path_);
 }
 
 void PrinterSink::WriteLineEnd() { Write("\r\n"); }

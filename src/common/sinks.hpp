@@ -55,7 +55,11 @@ class NullSink final : public TextSink {
   void WriteLineEnd() override {}
 };
 
-// Writes all of text to fd, retrying short writes and interrupts; false on failure.
-bool WriteAll(int fd, std::string_view text);
+// Writes all of text to fd, retrying short writes and interrupts (calling
+// onInterrupt, if given, before each retry); false on failure.
+bool WriteAll(int fd, std::string_view text, void (*onInterrupt)() = nullptr);
+
+// All of text to standard output; a run-time error at "standard output" if it fails.
+void WriteStandardOutput(std::string_view text);
 
 }  // namespace quorvane::common

@@ -2,6 +2,7 @@
 
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
+#include "common/signals.hpp"
 #include "common/writing.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
@@ -59,6 +60,8 @@ void PrinterReport() {
   WriteLine("Magical Treasure");
   OutFile->WriteLineEnd();
   while (MoreItems()) {
+    // A run reads no key, so it looks for Ctrl-C, a hang-up or Ctrl-Z itself.
+    common::EndIfSignalled();
     generation::ChooseTable();
     generation::ChooseRow();
     generation::AddNamePrefix();
@@ -73,6 +76,7 @@ void ConsoleReport() {
   WriteLine(" Magical Treasure");
   OutFile->WriteLineEnd();
   while (MoreItems()) {
+    common::EndIfSignalled();
     generation::ChooseTable();
     generation::ChooseRow();
     generation::AddNamePrefix();
