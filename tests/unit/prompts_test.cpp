@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,8 @@ TEST_F(PromptsTest, ModifierEntriesAcceptedOrAskedAgain) {
       {{"0.4", "-0.5", "-20", "3"}, 0.03},
       {{"+250"},                    2.5 },
       {{"25 abc"},                  0.25},
+      {{"25\tx"},                   0.25},
+      {{"\t40"},                    0.4 },
       {{"   60"},                   0.6 },
       {{"2147483647.4", "5"},       0.05},
   };
@@ -97,9 +100,11 @@ TEST_F(PromptsTest, ModifierEntriesAcceptedOrAskedAgain) {
     TypeAll(c.Entries);
     Accepts(shell::AskValueModifier, c.Entries.front());
     EXPECT_DOUBLE_EQ(common::ValueModifier, c.Modifier) << c.Entries.front();
-    // The prompt stands alone on a cleared window 4 with the accepted entry.
-    EXPECT_EQ(Interior(PromptRow), Padded(" Enter the new magic item value modifier: " + c.Entries.back()))
-        << c.Entries.front();
+    // The prompt stands alone on a cleared window 4 with the accepted entry, a Tab
+    // echoed as one blank.
+    std::string echoed = c.Entries.back();
+    std::replace(echoed.begin(), echoed.end(), '\t', ' ');
+    EXPECT_EQ(Interior(PromptRow), Padded(" Enter the new magic item value modifier: " + echoed)) << c.Entries.front();
     EXPECT_EQ(Interior(PromptRow + 1), Padded("")) << c.Entries.front();
   }
 }

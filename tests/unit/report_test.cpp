@@ -9,6 +9,7 @@
 
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
+#include "common/signals.hpp"
 #include "generation/dice.hpp"
 #include "generation/item.hpp"
 #include "report/report.hpp"
@@ -137,6 +138,85 @@ TEST_F(PrinterReportTest, EveryCategoryOffGivesAReportOfNoItems) {
   CountRun(5);
   report::PrinterReport();
   EXPECT_EQ(sink.Text, "Magical Treasure\n\n\nNumber of Items: 0\nTotal Gold Piece Value:        0\n");
+}
+
+// Signals during a run: a run reads no key, so it looks for them before each item.
+
+int SignalAfterThree = 0;
+
+TEST_F(PrinterReportTest, AnEndingSignalEndsTheRunBeforeTheNextItem) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SignalAfterThree = signal;
+    sink.Text.clear();
+    common::ItemCount = 0;
+    common::TotalValue = 0;
+    CountRun(10);
+    ScriptPotions(3);
+    generation::SetItemListener([] {
+      if (common::ItemCount == 3) common::NoteSignal(SignalAfterThree);
+    });
+    const common::ProgramEnd end = testing::EndOf(report::PrinterReport);
+    generation::SetItemListener(nullptr);
+    EXPECT_EQ(end.Status, 128 + signal);
+    EXPECT_EQ(common::ItemCount, 3);
+    EXPECT_EQ(sink.Text.find("Number of Items"), std::string::npos) << sink.Text;
+    common::PendingEndSignal = 0;
+    generation::ClearScript();
+  }
+}
+
+int Suspensions = 0;
+
+TEST_F(PrinterReportTest, AStopSuspendsOnceAndTheRunGoesOnToTheSameReport) {
+  CountRun(5);
+  ScriptPotions(5);
+  report::PrinterReport();
+  const std::string uninterrupted = sink.Text;
+
+  sink.Text.clear();
+  common::ItemCount = 0;
+  common::TotalValue = 0;
+  ScriptPotions(5);
+  Suspensions = 0;
+  common::SetSuspendHook([] { ++Suspensions; });
+  generation::SetItemListener([] {
+    if (common::ItemCount == 2) common::NoteSignal(SIGTSTP);
+  });
+  report::PrinterReport();
+  generation::SetItemListener(nullptr);
+  EXPECT_EQ(Suspensions, 1);
+  EXPECT_EQ(sink.Text, uninterrupted);
+}
+
+TEST(PendingSignal, AnEndingSignalIsNeverLostToAStop) {
+  struct Case {
+    std::vector<int> Arrivals;
+    int Pending;
+  };
+  const std::vector<Case> cases = {
+      {{SIGTSTP},          SIGTSTP},
+      {{SIGTSTP, SIGINT},  SIGINT },
+      {{SIGTERM, SIGTSTP}, SIGTERM},
+      {{SIGHUP, SIGINT},   SIGINT },
+  };
+  for (const Case& c : cases) {
+    common::PendingEndSignal = 0;
+    for (const int signal : c.Arrivals) common::NoteSignal(signal);
+    EXPECT_EQ(common::PendingEndSignal, c.Pending);
+  }
+  // A stop with an ending signal behind it: the hook runs, then the program ends.
+  common::PendingEndSignal = 0;
+  common::NoteSignal(SIGTSTP);
+  Suspensions = 0;
+  common::SetSuspendHook([] {
+    ++Suspensions;
+    common::NoteSignal(SIGHUP);  // the terminal went away while stopped
+  });
+  const common::ProgramEnd end = testing::EndOf(common::EndIfSignalled);
+  EXPECT_EQ(Suspensions, 1);
+  EXPECT_EQ(end.Status, 128 + SIGHUP);
+  common::SetSuspendHook(nullptr);
+  common::PendingEndSignal = 0;
 }
 
 TEST_F(PrinterReportTest, ReportTextForAScriptedRun) {
