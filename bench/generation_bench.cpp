@@ -13,6 +13,7 @@
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
+#include "report/report.hpp"
 #include "tables/item_tables.hpp"
 
 namespace {
@@ -36,6 +37,28 @@ void BM_MakeItem(benchmark::State& state) {
   common::OutFile = nullptr;
 }
 BENCHMARK(BM_MakeItem)->Arg(1)->Arg(0)->ArgName("values");
+
+// The printer run's own loop around the item calls (the stop rule and the look for a
+// pending signal before each item), for a run of 100000 items.
+void BM_PrinterReport(benchmark::State& state) {
+  common::NullSink discard;
+  common::OutFile = &discard;
+  common::PrintValue = true;
+  generation::SeedSetting = 1;
+  generation::SeedGenerator();
+  constexpr int Items = 100000;
+  for (auto _ : state) {
+    common::ItemCount = 0;
+    common::TotalValue = 0;
+    common::CountTarget = Items;
+    common::ValueTarget = 0;
+    report::PrinterReport();
+  }
+  benchmark::DoNotOptimize(common::TotalValue);
+  state.SetItemsProcessed(state.iterations() * Items);
+  common::OutFile = nullptr;
+}
+BENCHMARK(BM_PrinterReport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
