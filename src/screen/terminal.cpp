@@ -155,8 +155,8 @@ void Suspend() {
 constexpr int NoKey = -100;
 
 // An Escape that curses did not turn into a key: the rest of an escape sequence
-// it does not know (or of an Alt chord) is already waiting, and belongs to the
-// same key press.
+// it does not know is already waiting, and belongs to the same key press. Any
+// other key after it is a key of its own, typed ahead, and is put back.
 void SkipRestOfEscapeSequence() {
   nodelay(stdscr, TRUE);
   wint_t next = 0;
@@ -167,6 +167,10 @@ void SkipRestOfEscapeSequence() {
     while ((result = get_wch(&next)) == OK) {
       if (!control || (next >= 0x40 && next <= 0x7E)) break;
     }
+  } else if (result == OK) {
+    unget_wch(static_cast<wchar_t>(next));
+  } else if (result == KEY_CODE_YES) {
+    ungetch(static_cast<int>(next));
   }
   nodelay(stdscr, FALSE);
 }
