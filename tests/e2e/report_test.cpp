@@ -288,12 +288,16 @@ TEST(Report, AnyKeyEndsAPauseAndOnlyOne) {
 
   struct Press {
     const char* key;
-    bool literal;  // typed as text rather than a tmux key name
+    bool literal;          // typed as text rather than a tmux key name
     std::size_t next_top;  // the item at the top of the next page; 60: the footer page
   };
   // An escape sequence that curses does not know arrives as Escape and the rest.
   const std::vector<Press> presses{
-      {"Escape", false, 11}, {"Up", false, 24}, {"\x1b[99;9~", true, 37}, {"F5", false, 50}, {"C-a", false, 60},
+      {"Escape",     false, 11},
+      {"Up",         false, 24},
+      {"\x1b[99;9~", true,  37},
+      {"F5",         false, 50},
+      {"C-a",        false, 60},
   };
   for (const Press& p : presses) {
     SCOPED_TRACE(std::string("key ") + (p.literal ? "(sequence)" : p.key));
@@ -325,9 +329,8 @@ TEST(Report, TabAtTheModifierPromptEndsTheNumber) {
   ASSERT_TRUE(Answer(s, kOptionPrompt, "11"));
   ASSERT_TRUE(s.WaitFor(kModifierPrompt));
   s.Type("25\tx");
-  ASSERT_TRUE(s.WaitFor(
-      [](const Screen& scr) { return RowIs(scr, kPromptRow, std::string(kModifierPrompt) + "25 x"); },
-      "the Tab echoed as one blank"));
+  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return RowIs(scr, kPromptRow, std::string(kModifierPrompt) + "25 x"); },
+                        "the Tab echoed as one blank"));
   s.Press("Enter");
   ASSERT_TRUE(WaitForMenu(s));
   const Screen menu = s.Capture();

@@ -371,9 +371,9 @@ TEST_P(LeavingLargeTerminal, ClearsFromRowTwentyFiveDown) {
   TmuxSession s;
   s.SetSize(100, 40);
   // Every row of the terminal full of old text first.
-  ASSERT_NO_FATAL_FAILURE(s.Start(ShippedDataArgs(s), "",
-                                  "i=1; while [ $i -le 40 ]; do printf '\\033[%d;1H%s' $i " + kOldText +
-                                      "; i=$((i+1)); done; printf '\\033[H'; "));
+  ASSERT_NO_FATAL_FAILURE(s.Start(
+      ShippedDataArgs(s), "",
+      "i=1; while [ $i -le 40 ]; do printf '\\033[%d;1H%s' $i " + kOldText + "; i=$((i+1)); done; printf '\\033[H'; "));
   ASSERT_TRUE(s.WaitFor(kPrompt));
   if (c.option != nullptr) {
     s.Type(c.option);
