@@ -142,19 +142,29 @@ TEST_F(PrinterReportTest, EveryCategoryOffGivesAReportOfNoItems) {
 
 // Signals during a run: a run reads no key, so it looks for them before each item.
 
-int SignalAfterThree = 0;
+// Notes a signal once the run has written a given number of items, as a handler
+// would while the run goes on.
+class SignalAfter final : public generation::ItemListener {
+ public:
+  SignalAfter(int items, int signal) : items_(items), signal_(signal) {}
+  void ItemFinished(const generation::FinishedItem&) override {
+    if (common::ItemCount == items_) common::NoteSignal(signal_);
+  }
+
+ private:
+  int items_;
+  int signal_;
+};
 
 TEST_F(PrinterReportTest, AnEndingSignalEndsTheRunBeforeTheNextItem) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    SignalAfterThree = signal;
     sink.Text.clear();
     common::ItemCount = 0;
     common::TotalValue = 0;
     CountRun(10);
     ScriptPotions(3);
-    generation::SetItemListener([] {
-      if (common::ItemCount == 3) common::NoteSignal(SignalAfterThree);
-    });
+    SignalAfter listener(3, signal);
+    generation::SetItemListener(&listener);
     const common::ProgramEnd end = testing::EndOf(report::PrinterReport);
     generation::SetItemListener(nullptr);
     EXPECT_EQ(end.Status, 128 + signal);
@@ -179,9 +189,8 @@ TEST_F(PrinterReportTest, AStopSuspendsOnceAndTheRunGoesOnToTheSameReport) {
   ScriptPotions(5);
   Suspensions = 0;
   common::SetSuspendHook([] { ++Suspensions; });
-  generation::SetItemListener([] {
-    if (common::ItemCount == 2) common::NoteSignal(SIGTSTP);
-  });
+  SignalAfter listener(2, SIGTSTP);
+  generation::SetItemListener(&listener);
   report::PrinterReport();
   generation::SetItemListener(nullptr);
   EXPECT_EQ(Suspensions, 1);
