@@ -324,6 +324,19 @@ class ConsoleReportTest : public ReportTest {
 const std::string PotionLine = Padded(" Potion of Thing" + std::string(43, ' ') + "Gp. Value:     100");
 const std::string PressAnyKey = Padded(" Press any key to continue");
 
+// Between two pauses a console run reads no key either.
+TEST_F(ConsoleReportTest, AnEndingSignalEndsTheRunBetweenPauses) {
+  CountRun(10);
+  ScriptPotions(3);
+  SignalAfter listener(3, SIGTERM);
+  generation::SetItemListener(&listener);
+  const common::ProgramEnd end = testing::EndOf(report::ConsoleReport);
+  generation::SetItemListener(nullptr);
+  EXPECT_EQ(end.Status, 128 + SIGTERM);
+  EXPECT_EQ(common::ItemCount, 3);
+  EXPECT_TRUE(keys.Empty());
+}
+
 TEST_F(ConsoleReportTest, CountRunsPauseAfterFullPagesOnly) {
   struct Case {
     int Count;
