@@ -45,6 +45,22 @@ void AppendRounded(std::string& out, double value, int width) {
   AppendPadded(out, std::string_view(buffer, static_cast<std::size_t>(length)), width);
 }
 
+std::string FormatFixed(double value, int decimals, int width) {
+  const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+  std::string digits(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(digits.data(), digits.size(), "%.*f", decimals, value);
+  digits.pop_back();
+  std::string out;
+  AppendPadded(out, digits, width);
+  return out;
+}
+
+std::string Capitalised(std::string_view text) {
+  std::string out(text);
+  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  return out;
+}
+
 void AppendWhole(std::string& out, std::int64_t value) {
   char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

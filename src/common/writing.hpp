@@ -27,6 +27,13 @@ void AppendPadded(std::string& out, std::string_view text, int width);
 std::string FormatRounded(double value, int width);
 void AppendRounded(std::string& out, double value, int width);
 
+// value with exactly `decimals` digits after the point, rounded, never with an
+// exponent, right-justified in width.
+std::string FormatFixed(double value, int decimals, int width = 0);
+
+// text with its first letter made a capital, for a sentence.
+std::string Capitalised(std::string_view text);
+
 // Appends a whole number in decimal digits, no blanks.
 void AppendWhole(std::string& out, std::int64_t value);
 

@@ -6,6 +6,7 @@
 #include "common/writing.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
+#include "generation/odds.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/windows.hpp"
 
@@ -54,6 +55,10 @@ bool PausesAtPageEnd() {
 
 bool RunFinished() {
   return common::ItemCount >= common::CountTarget && common::TotalValue * 100 > common::ValueTarget;
+}
+
+bool RunNeverEnds() {
+  return !RunFinished() && generation::AnyCategoryOn() && !generation::AnyItemWorthSomething();
 }
 
 void PrinterReport() {

@@ -34,10 +34,10 @@ int Run(const quorvane::shell::CommandLine& line) {
   generation::SeedSetting = line.Seed;
   shell::StartingSettings = shell::StartSettingsOf(line);
   switch (line.Mode) {
-    case RunMode::Check: shell::RunCheck(); return 0;
+    case RunMode::Check: shell::RunCheck(line); return 0;
     case RunMode::Odds:
       shell::ApplyStartSettings(shell::StartingSettings);
-      shell::RunOdds();
+      shell::RunOdds(line);
       return 0;
     case RunMode::Report:
       shell::ApplyStartSettings(shell::StartingSettings);

@@ -36,6 +36,19 @@ std::string ReadWholeFile(const std::string& name) {
   return contents;
 }
 
+// The line number of a location "name:line"; 0 when it has none.
+int LineOf(const std::string& location) {
+  const std::size_t colon = location.rfind(':');
+  if (colon == std::string::npos) return 0;
+  int line = 0;
+  for (std::size_t i = colon + 1; i < location.size(); ++i) {
+    if (location[i] < '0' || location[i] > '9') return 0;
+    if (line > 100000000) return 0;
+    line = line * 10 + (location[i] - '0');
+  }
+  return line;
+}
+
 }  // namespace
 
 FileChars::FileChars(std::string name, std::string contents) : name_(std::move(name)), contents_(std::move(contents)) {
@@ -81,8 +94,10 @@ void LoadItemTablesFrom(common::CharSource& source) {
       if (threshold < INT16_MIN || threshold > INT16_MAX)
         common::RaiseRuntimeError(common::InvalidNumberError, location);
       row.Threshold = static_cast<std::int16_t>(threshold);
-      row.Name = common::ReadLineText(source, MaxNameLength);
+      row.Line = LineOf(location);
+      row.Name = common::ReadLineText(source, MaxNameLength, &row.NameLength);
       row.Value = common::ReadRealNumber(source, &location);
+      row.ValueLine = LineOf(location);
       if (!(row.Value < 32767.5 && row.Value > -32768.5))
         common::RaiseRuntimeError(common::InvalidNumberError, location);
       if (row.Threshold == LastRowThreshold) break;

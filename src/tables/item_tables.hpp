@@ -19,6 +19,12 @@ struct ItemRow {
   std::int16_t Threshold = 0;
   std::string Name;
   double Value = 0;  // base value in hundreds of gold pieces, or a refinement code
+  // Where the row stands in the data file and how long its name line was, for
+  // the data check: the lines of its threshold and of its value (0 when not
+  // read from a file), the name line's length before the cut at MaxNameLength.
+  int Line = 0;
+  int ValueLine = 0;
+  std::size_t NameLength = 0;
 };
 
 // ItemTables[t][r] for t 1 to 21 and r 1 to 50; rows after a table's last are empty.

@@ -366,14 +366,29 @@ TEST_F(FinishItemTest, RefinementCodesGoToTheirHandlers) {
 class RefinementTableTest : public testing::Fresh {};
 
 TEST_F(RefinementTableTest, EveryCodeHasItsHandler) {
-  EXPECT_EQ(generation::Refinements[0], nullptr);
+  EXPECT_EQ(generation::Refinements[0].Handler, nullptr);
   for (int n = 1; n <= generation::RefinementCodeCount; ++n) {
-    const generation::Refinement* refinement = generation::Refinements[static_cast<std::size_t>(n)];
+    const generation::Refinement* refinement = generation::Refinements[static_cast<std::size_t>(n)].Handler;
     ASSERT_NE(refinement, nullptr) << "code " << -n;
     EXPECT_NE(refinement->Run, nullptr) << "code " << -n;
     EXPECT_NE(refinement->ExpectedValue, nullptr) << "code " << -n;
     for (int m = 1; m < n; ++m) {
-      EXPECT_NE(refinement, generation::Refinements[static_cast<std::size_t>(m)]) << "codes " << -m << " and " << -n;
+      EXPECT_NE(refinement, generation::Refinements[static_cast<std::size_t>(m)].Handler)
+          << "codes " << -m << " and " << -n;
+    }
+    // A few words for the odds, on one line.
+    const std::string_view words = generation::RefinementDescription(n);
+    EXPECT_FALSE(words.empty()) << "code " << -n;
+    EXPECT_LE(words.size(), 40u) << "code " << -n;
+  }
+}
+
+// The refusal of endless runs counts every code row as worth something: no
+// handler's mean is 0 for any row roll that may reach it.
+TEST_F(RefinementTableTest, EveryHandlerIsWorthSomethingForEveryRowRoll) {
+  for (int n = 1; n <= generation::RefinementCodeCount; ++n) {
+    for (int roll = 1; roll <= 100; ++roll) {
+      EXPECT_GT(generation::RefinementExpectedValue(n, roll, roll), 0) << "code " << -n << " roll " << roll;
     }
   }
 }
