@@ -155,7 +155,8 @@ TEST_F(CommandLineParse, UsageErrorsSayWhatIsWrong) {
       {{"--check", "--count", "3"},                                 "--check"    },
       {{"--value", "500", "--odds"},                                "--odds"     },
       {{"--format", "json"},                                        "--format"   },
-      {{"--format=text", "--check"},                                "--format"   },
+      // --check and --odds take --format too; the menu does not.
+      {{"--format=text", "--seed", "3"},                            "--format"   },
   };
   for (const auto& c : cases) {
     try {
@@ -218,6 +219,23 @@ TEST_F(CommandLineHelp, ListsEveryOptionOfTheTable) {
        {"  --odds              print the exact chance of every table and row per item and\n",
         "                      the expected value of an item, for the switches and modifier\n"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
+  }
+}
+
+// The data check and the odds come as text or as JSON too; a report in any format.
+TEST(CommandLineParse, FormatGoesWithAReportTheCheckOrTheOdds) {
+  struct Case {
+    Args args;
+    std::string_view format;
+  };
+  const std::vector<Case> cases = {
+      {{"--check", "--format", "json"},                   "json"},
+      {{"--format=json", "--odds"},                       "json"},
+      {{"--odds", "--format", "text", "--only", "rings"}, "text"},
+      {{"--count", "2", "--format", "json"},              "json"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseCommandLine(c.args).Format->Name, c.format) << ::testing::PrintToString(c.args);
   }
 }
 

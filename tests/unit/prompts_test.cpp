@@ -302,5 +302,38 @@ TEST_F(PromptsTest, ConsoleRunFromTheCountPrompt) {
   EXPECT_EQ(printer.Text, "");
 }
 
+
+// A run that could never end is refused in window 4, and nothing is printed.
+TEST_F(PromptsTest, ARunThatCouldNeverEndIsRefused) {
+  testing::UseOneRowTables(-0.4);  // every item worth nothing
+  struct Case {
+    void (*Prompt)();
+    const char* Entry;
+  };
+  for (const Case& c : {Case{shell::AskItemCount, "3"}, Case{shell::AskItemCount, "0"},
+                        Case{shell::AskValueTarget, "0"}, Case{shell::AskValueTarget, "500"}}) {
+    printer.Text.clear();
+    keys.Type(c.Entry);
+    keys.Key('x');  // the key that ends the message
+    Accepts(c.Prompt, c.Entry);
+    EXPECT_EQ(Interior(PromptRow), Padded(" No item under these switches is worth anything, so a report would never end."))
+        << c.Entry;
+    EXPECT_EQ(Interior(PromptRow + 1), Padded(" Press any key to continue")) << c.Entry;
+    EXPECT_EQ(printer.Text, "") << c.Entry;
+    EXPECT_EQ(common::ItemCount, 0) << c.Entry;
+  }
+  // A negative target: the stop rule holds at once, and the empty report is written.
+  keys.Type("-1");
+  Accepts(shell::AskValueTarget, "-1");
+  EXPECT_EQ(printer.Text, "Magical Treasure\n\n\nNumber of Items: 0\nTotal Gold Piece Value:        0\n");
+  // One category worth something among them is enough.
+  testing::UseOneRowTables(0);
+  tables::ItemTables[21][1].Value = 0.01;
+  printer.Text.clear();
+  keys.Type("1");
+  Accepts(shell::AskItemCount, "1");
+  EXPECT_NE(printer.Text.find("Number of Items: "), std::string::npos) << printer.Text;
+}
+
 }  // namespace
 }  // namespace quorvane
