@@ -19,9 +19,9 @@ enum ErrorNumber : int {
 
 // Exit statuses that are no run-time error.
 enum ExitStatus : int {
-  UsageStatus = 64,     // the command line cannot be carried out
+  UsageStatus = 64,      // the command line cannot be carried out
   WorthlessStatus = 65,  // no item the switches allow is worth anything: a report would never end
-  InternalStatus = 70,  // a fault of the program itself
+  InternalStatus = 70,   // a fault of the program itself
 };
 
 // The program ends with this exit status; Message (if any) is shown once the

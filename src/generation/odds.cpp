@@ -158,9 +158,9 @@ std::vector<tables::CheckWarning> WorthlessCategoryWarnings() {
       if (first == 0) first = t;
       last = t;
     }
-    const std::string tablesText =
-        first == last ? "table " + std::to_string(first)
-                      : "tables " + std::to_string(first) + (last == first + 1 ? " and " : " to ") + std::to_string(last);
+    const std::string tablesText = first == last ? "table " + std::to_string(first)
+                                                 : "tables " + std::to_string(first) +
+                                                       (last == first + 1 ? " and " : " to ") + std::to_string(last);
     warnings.push_back({tables::ItemTables[first][1].Line,
                         "category " + std::string(CategoryName(c)) + " (" + tablesText +
                             "): every item is worth nothing, so a report of this category alone would never end"});

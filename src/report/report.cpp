@@ -57,9 +57,7 @@ bool RunFinished() {
   return common::ItemCount >= common::CountTarget && common::TotalValue * 100 > common::ValueTarget;
 }
 
-bool RunNeverEnds() {
-  return !RunFinished() && generation::AnyCategoryOn() && !generation::AnyItemWorthSomething();
-}
+bool RunNeverEnds() { return !RunFinished() && generation::AnyCategoryOn() && !generation::AnyItemWorthSomething(); }
 
 void PrinterReport() {
   WriteLine("Magical Treasure");

@@ -136,7 +136,7 @@ constexpr std::array OptionTable = {
     Option{"--only",      "",   "LIST",   "switch on only these categories",                                SetOnly},
     Option{"--exclude",   "",   "LIST",   "switch off these categories",                                    SetExclude},
     Option{"--format",    "",   "FORMAT", "output of --count and --value, or of --check and --odds\n(text or json); default text", SetFormat},
-    Option{"--check",     "",   "",       "check the data file and print a summary of it",                  SetCheck},
+    Option{"--check",     "",   "",       "check the data file: a summary of its tables, then warnings",                  SetCheck},
     Option{"--odds",      "",   "",       "print the exact chance of every table and row per item and\n"
                                           "the expected value of an item, for the switches and modifier",   SetOdds},
     Option{"--help",      "-h", "",       "show this help",                                                 SetHelp},

@@ -24,8 +24,8 @@ struct UnreachableRow {
 };
 
 struct CheckSummary {
-  std::string File;  // as given
-  std::string Path;  // the file it loaded, as an absolute path
+  std::string File;                        // as given
+  std::string Path;                        // the file it loaded, as an absolute path
   std::array<int, TableCount + 1> Rows{};  // [1] to [21]
   int RowTotal = 0;
   std::vector<int> CodesUsed;  // -1 first

@@ -63,15 +63,18 @@ TEST_P(RefusedRun, EndsAtOnceWithStatus65AndOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Batch, RefusedRun,
     // Every potion is worth 0 or less: before the refusal this streamed items without end.
-    ::testing::Values(RefusedCase{"PotionsOnly", {"--data", kWorthless, "--count", "1", "--only", "potions"}},
-                      // A scroll of 0.4 gp shows as 0 gp: no item shows a value above 0.
-                      RefusedCase{"CountOfOne", {"--data", kWorthless, "--count", "1"}},
-                      RefusedCase{"CountOfZero", {"--data", kWorthless, "--count", "0"}},
-                      RefusedCase{"ValueOfZero", {"--data", kWorthless, "--value", "0"}},
-                      RefusedCase{"ValueAsJson", {"--data", kWorthless, "--value", "500", "--format", "json"}},
-                      RefusedCase{"LowModifier", {"--data", kWorthless, "--count", "5", "--modifier", "1"}},
-                      // Scrolls are worth nothing in this file, potions are not.
-                      RefusedCase{"OneWorthlessCategory", {"--data", kWarnings, "--count", "2", "--only", "scrolls"}}),
+    ::testing::Values(
+        RefusedCase{
+            "PotionsOnly", {"--data", kWorthless, "--count", "1", "--only", "potions"}
+},
+        // A scroll of 0.4 gp shows as 0 gp: no item shows a value above 0.
+        RefusedCase{"CountOfOne", {"--data", kWorthless, "--count", "1"}},
+        RefusedCase{"CountOfZero", {"--data", kWorthless, "--count", "0"}},
+        RefusedCase{"ValueOfZero", {"--data", kWorthless, "--value", "0"}},
+        RefusedCase{"ValueAsJson", {"--data", kWorthless, "--value", "500", "--format", "json"}},
+        RefusedCase{"LowModifier", {"--data", kWorthless, "--count", "5", "--modifier", "1"}},
+        // Scrolls are worth nothing in this file, potions are not.
+        RefusedCase{"OneWorthlessCategory", {"--data", kWarnings, "--count", "2", "--only", "scrolls"}}),
     [](const ::testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
 
 TEST(Batch, NegativeTargetStillGivesItsEmptyReport) {
@@ -93,8 +96,8 @@ TEST(Batch, NegativeTargetStillGivesItsEmptyReport) {
 // At the menu: the same words in window 4, a key, then the menu with every setting kept.
 TEST(Menu, RefusedRunShowsWhyAndKeepsTheSettings) {
   TmuxSession s;
-  ASSERT_NO_FATAL_FAILURE(s.Start({"--data", kWorthless, "--printer", (s.Dir() / "Lpt1").string(), "--exclude",
-                                   "rings", "--modifier", "50"}));
+  ASSERT_NO_FATAL_FAILURE(s.Start(
+      {"--data", kWorthless, "--printer", (s.Dir() / "Lpt1").string(), "--exclude", "rings", "--modifier", "50"}));
   const auto option = [&s](const std::string& entry) {
     ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return scr.Text(22, 2, 78) == Padded(" Which option? ", 78); },
                           "the option prompt"));
@@ -111,17 +114,24 @@ TEST(Menu, RefusedRunShowsWhyAndKeepsTheSettings) {
     s.Type("3");
     s.Press("Enter");
     const std::string message = " N" + std::string(kRefusal.substr(1)) + ".";
-    ASSERT_TRUE(s.WaitFor([&message](const Screen& scr) {
-      return scr.Text(22, 2, 78) == Padded(message, 78) && scr.Text(23, 2, 78) == Padded(" Press any key to continue", 78);
-    }, "the refusal in window 4")) << run;
+    ASSERT_TRUE(s.WaitFor(
+        [&message](const Screen& scr) {
+          return scr.Text(22, 2, 78) == Padded(message, 78) &&
+                 scr.Text(23, 2, 78) == Padded(" Press any key to continue", 78);
+        },
+        "the refusal in window 4"))
+        << run;
     ASSERT_TRUE(s.WaitForCursor(23, 2 + 26)) << run;
     s.Press("Space");
-    ASSERT_TRUE(s.WaitFor([&before](const Screen& scr) {
-      for (int row = 6; row <= 19; ++row) {
-        if (scr.Row(row) != before.Row(row)) return false;
-      }
-      return scr.Text(22, 2, 78) == Padded(" Which option? ", 78);
-    }, "the menu as it was")) << run;
+    ASSERT_TRUE(s.WaitFor(
+        [&before](const Screen& scr) {
+          for (int row = 6; row <= 19; ++row) {
+            if (scr.Row(row) != before.Row(row)) return false;
+          }
+          return scr.Text(22, 2, 78) == Padded(" Which option? ", 78);
+        },
+        "the menu as it was"))
+        << run;
   }
   const Screen menu = s.Capture();
   EXPECT_TRUE(menu.Contains("< 3>  Include rings as an option?                   (No )")) << menu.Dump();
@@ -231,23 +241,22 @@ std::string Tables(int tables) {
 
 INSTANTIATE_TEST_SUITE_P(
     Check, CheckError,
-    ::testing::Values(
-        BadFile{"Missing", "", 2, "bad.dat"}, BadFile{"AFolder", "/", 21, "bad.dat"},
-        BadFile{"LettersAfterValue", "31\r\nFirst item\r\n4.0x\r\n", 106, "bad.dat:3"},
-        BadFile{"LettersInThreshold", Tables(2) + "12abc\r\nFirst item\r\n4.0\r\n", 106, "bad.dat:7"},
-        BadFile{"ThresholdBeyondSixteenBits", "40000\r\nFirst item\r\n4.0\r\n", 106, "bad.dat:1"},
-        BadFile{"ValueBeyondRange", "101\r\nFirst item\r\n32767.5\r\n", 106, "bad.dat:3"},
-        BadFile{"NameOnValueLine", "31\r\n\r\nFirst item\r\n4.0\r\n", 106, "bad.dat:3"},
-        // No closing row within 50 rows: the file ends, and the reader stops at row 51.
-        BadFile{"TableNeverCloses", Tables(20) + "31\r\nFirst item\r\n4.0\r\n", 106, "bad.dat:64"}),
+    ::testing::Values(BadFile{"Missing", "", 2, "bad.dat"}, BadFile{"AFolder", "/", 21, "bad.dat"},
+                      BadFile{"LettersAfterValue", "31\r\nFirst item\r\n4.0x\r\n", 106, "bad.dat:3"},
+                      BadFile{"LettersInThreshold", Tables(2) + "12abc\r\nFirst item\r\n4.0\r\n", 106, "bad.dat:7"},
+                      BadFile{"ThresholdBeyondSixteenBits", "40000\r\nFirst item\r\n4.0\r\n", 106, "bad.dat:1"},
+                      BadFile{"ValueBeyondRange", "101\r\nFirst item\r\n32767.5\r\n", 106, "bad.dat:3"},
+                      BadFile{"NameOnValueLine", "31\r\n\r\nFirst item\r\n4.0\r\n", 106, "bad.dat:3"},
+                      // No closing row within 50 rows: the file ends, and the reader stops at row 51.
+                      BadFile{"TableNeverCloses", Tables(20) + "31\r\nFirst item\r\n4.0\r\n", 106, "bad.dat:64"}),
     [](const ::testing::TestParamInfo<BadFile>& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------------------- the odds
 
 TEST(Odds, JsonGivesTheTextsFigures) {
   TempDir dir;
-  const std::vector<std::string> args{"--data", QUORVANE_DATA_FILE, "--odds", "--modifier", "150", "--only",
-                                      "potions,swords"};
+  const std::vector<std::string> args{"--data", QUORVANE_DATA_FILE, "--odds",        "--modifier",
+                                      "150",    "--only",           "potions,swords"};
   const Finished text = RunWithoutTerminal(dir, args);
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out.find("e+"), std::string::npos) << "a number with an exponent";
@@ -273,8 +282,7 @@ TEST(Odds, NamesTheCategoriesWorthNothing) {
   TempDir dir;
   const Finished text = RunWithoutTerminal(dir, {"--data", kWarnings, "--odds", "--exclude", "rings"});
   EXPECT_EQ(text.status, 0) << text.err;
-  EXPECT_NE(text.out.find("\nCategories whose items are all worth nothing: scrolls\n"), std::string::npos)
-      << text.out;
+  EXPECT_NE(text.out.find("\nCategories whose items are all worth nothing: scrolls\n"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("  row  3    "), std::string::npos);
   EXPECT_NE(text.out.find("Oil of Rounding  [code -7: scroll of spells]"), std::string::npos) << text.out;
   const Finished json =

@@ -151,9 +151,9 @@ TEST_F(OddsFiguresTest, CategoriesWorthNothingAreNamed) {
                       "No item under these switches is worth anything, so a report would never end.\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(generation::DescribeOddsJson().find(
-                R"("worthless_categories":["potions"],"any_item_worth_something":false})"),
-            std::string::npos);
+  EXPECT_NE(
+      generation::DescribeOddsJson().find(R"("worthless_categories":["potions"],"any_item_worth_something":false})"),
+      std::string::npos);
   common::IncludeFlags[2] = true;
   EXPECT_TRUE(generation::AnyItemWorthSomething());
   text = generation::DescribeOdds();
@@ -166,22 +166,22 @@ TEST_F(OddsFiguresTest, CategoriesWorthNothingAreNamed) {
 TEST_F(OddsTest, AnyItemWorthSomethingFollowsValuesSwitchesAndModifier) {
   struct Case {
     const char* What;
-    double Value;     // every table's single row
-    int Modifier;     // per cent
+    double Value;  // every table's single row
+    int Modifier;  // per cent
     unsigned Switches;
     bool Worth;
   };
   const std::vector<Case> cases = {
-      {"100 gp",                            1.0,    100, 0xFF, true },
-      {"0",                                 0.0,    100, 0xFF, false},
-      {"negative",                          -0.4,   100, 0xFF, false},
-      {"-100 gp",                           -1.0e4, 100, 0xFF, false},
-      {"0.4 gp rounds to 0",                0.004,  100, 0xFF, false},
-      {"0.5 gp rounds to 1",                0.005,  100, 0xFF, true },
-      {"50 gp at 1% is 0.5 gp",             0.5,    1,   0xFF, true },
-      {"40 gp at 1% is 0.4 gp",             0.4,    1,   0xFF, false},
-      {"a refinement code",                 -7,     1,   0xFF, true },
-      {"a code under one switch",           -1,     100, 0x80, true },
+      {"100 gp",                  1.0,    100, 0xFF, true },
+      {"0",                       0.0,    100, 0xFF, false},
+      {"negative",                -0.4,   100, 0xFF, false},
+      {"-100 gp",                 -1.0e4, 100, 0xFF, false},
+      {"0.4 gp rounds to 0",      0.004,  100, 0xFF, false},
+      {"0.5 gp rounds to 1",      0.005,  100, 0xFF, true },
+      {"50 gp at 1% is 0.5 gp",   0.5,    1,   0xFF, true },
+      {"40 gp at 1% is 0.4 gp",   0.4,    1,   0xFF, false},
+      {"a refinement code",       -7,     1,   0xFF, true },
+      {"a code under one switch", -1,     100, 0x80, true },
   };
   for (const Case& c : cases) {
     testing::UseOneRowTables(c.Value);

@@ -302,7 +302,6 @@ TEST_F(PromptsTest, ConsoleRunFromTheCountPrompt) {
   EXPECT_EQ(printer.Text, "");
 }
 
-
 // A run that could never end is refused in window 4, and nothing is printed.
 TEST_F(PromptsTest, ARunThatCouldNeverEndIsRefused) {
   testing::UseOneRowTables(-0.4);  // every item worth nothing
@@ -310,13 +309,18 @@ TEST_F(PromptsTest, ARunThatCouldNeverEndIsRefused) {
     void (*Prompt)();
     const char* Entry;
   };
-  for (const Case& c : {Case{shell::AskItemCount, "3"}, Case{shell::AskItemCount, "0"},
-                        Case{shell::AskValueTarget, "0"}, Case{shell::AskValueTarget, "500"}}) {
+  for (const Case& c : {
+           Case{shell::AskItemCount,   "3"  },
+           Case{shell::AskItemCount,   "0"  },
+           Case{shell::AskValueTarget, "0"  },
+           Case{shell::AskValueTarget, "500"}
+  }) {
     printer.Text.clear();
     keys.Type(c.Entry);
     keys.Key('x');  // the key that ends the message
     Accepts(c.Prompt, c.Entry);
-    EXPECT_EQ(Interior(PromptRow), Padded(" No item under these switches is worth anything, so a report would never end."))
+    EXPECT_EQ(Interior(PromptRow),
+              Padded(" No item under these switches is worth anything, so a report would never end."))
         << c.Entry;
     EXPECT_EQ(Interior(PromptRow + 1), Padded(" Press any key to continue")) << c.Entry;
     EXPECT_EQ(printer.Text, "") << c.Entry;
