@@ -201,8 +201,8 @@ std::string DescribeOdds() {
         what += "[code " + std::to_string(code) + ": " + std::string(RefinementDescription(-code)) + "]";
         value = "mean " + value;
       }
-      std::string line = "  row " + Padded(std::to_string(r), 2) + "  " + Padded(Percent(chance), 9) +
-                         "%  " + Fraction(chance);
+      std::string line =
+          "  row " + Padded(std::to_string(r), 2) + "  " + Padded(Percent(chance), 9) + "%  " + Fraction(chance);
       line.append(line.size() < 38 ? 38 - line.size() : 1, ' ');
       line += Padded(value, 17) + "  " + what + "\n";
       text += line;

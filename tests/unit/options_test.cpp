@@ -155,7 +155,7 @@ TEST_F(CommandLineParse, UsageErrorsSayWhatIsWrong) {
       {{"--check", "--count", "3"},                                 "--check"    },
       {{"--value", "500", "--odds"},                                "--odds"     },
       {{"--format", "json"},                                        "--format"   },
-      // --check and --odds take --format too; the menu does not.
+ // --check and --odds take --format too; the menu does not.
       {{"--format=text", "--seed", "3"},                            "--format"   },
   };
   for (const auto& c : cases) {
@@ -223,7 +223,7 @@ TEST_F(CommandLineHelp, ListsEveryOptionOfTheTable) {
 }
 
 // The data check and the odds come as text or as JSON too; a report in any format.
-TEST(CommandLineParse, FormatGoesWithAReportTheCheckOrTheOdds) {
+TEST_F(CommandLineParse, FormatGoesWithAReportTheCheckOrTheOdds) {
   struct Case {
     Args args;
     std::string_view format;
