@@ -1,6 +1,8 @@
 // Item generation speed: the four calls per item, written to a discarding sink.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -20,8 +22,11 @@ namespace {
 
 using namespace quorvane;
 
+// The lines go through the batch report's buffered stream into /dev/null, as
+// in `quorvane --count N > /dev/null`.
 void BM_MakeItem(benchmark::State& state) {
-  common::NullSink discard;
+  const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  common::BufferedSink discard(devNull, "/dev/null");
   common::OutFile = &discard;
   common::PrintValue = state.range(0) != 0;
   generation::SeedSetting = 1;
@@ -34,7 +39,9 @@ void BM_MakeItem(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(common::TotalValue);
   state.SetItemsProcessed(state.iterations());
+  discard.Flush();
   common::OutFile = nullptr;
+  ::close(devNull);
 }
 BENCHMARK(BM_MakeItem)->Arg(1)->Arg(0)->ArgName("values");
 

@@ -1,5 +1,6 @@
 #include "common/writing.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -22,8 +23,9 @@ std::int32_t RoundToWhole(double value, std::string_view location) {
 }
 
 void AppendPadded(std::string& out, std::string_view text, int width) {
-  if (width > static_cast<int>(text.size())) out.append(static_cast<std::size_t>(width) - text.size(), ' ');
-  out += text;
+  const std::size_t start = out.size();
+  out.resize(start + std::max(text.size(), static_cast<std::size_t>(std::max(width, 0))));
+  WritePadded(out.data() + start, text, width);
 }
 
 std::string FormatRounded(double value, int width) {
@@ -33,16 +35,57 @@ std::string FormatRounded(double value, int width) {
 }
 
 void AppendRounded(std::string& out, double value, int width) {
+  char buffer[MaxRoundedLength];
+  const char* end = WriteRounded(buffer, value);
+  AppendPadded(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), width);
+}
+
+namespace {
+
+// Below 2^52 the whole part and the fraction of a real are exact, so halves
+// round away from zero exactly as RoundHalfAway does, without a library call.
+constexpr double ExactlySplit = 4503599627370496.0;  // 2^52; from here on every real is whole
+
+bool IsSplitExactly(double value) { return value > -ExactlySplit && value < ExactlySplit; }
+
+std::int64_t RoundedBelowSplit(double value) {
+  auto whole = static_cast<std::int64_t>(value);
+  const double fraction = value - static_cast<double>(whole);
+  if (fraction >= 0.5) ++whole;
+  if (fraction <= -0.5) --whole;
+  return whole;
+}
+
+}  // namespace
+
+char* WriteRounded(char* out, double value) {
+  if (IsSplitExactly(value)) return std::to_chars(out, out + MaxRoundedLength, RoundedBelowSplit(value)).ptr;
   const double rounded = RoundHalfAway(value);
-  char buffer[400];
-  int length = 0;
-  if (std::fabs(rounded) < 9.0e18) {
-    length = static_cast<int>(std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(rounded)).ptr -
-                              buffer);
-  } else {
-    length = std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
+  if (std::fabs(rounded) < 9.0e18)
+    return std::to_chars(out, out + MaxRoundedLength, static_cast<std::int64_t>(rounded)).ptr;
+  return out + std::snprintf(out, MaxRoundedLength, "%.0f", rounded);
+}
+
+char* WriteRoundedField(char* out, double value, int width) {
+  if (IsSplitExactly(value) && width <= 16) {
+    // Blanks in one piece, then the digits from the right, straight into place.
+    const std::int64_t whole = RoundedBelowSplit(value);
+    std::uint64_t magnitude = whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
+    int length = whole < 0 ? 2 : 1;
+    for (std::uint64_t rest = magnitude; rest >= 10; rest /= 10) ++length;
+    std::memcpy(out, "                ", 16);
+    char* const end = out + std::max(width, length);
+    char* digit = end;
+    do {
+      *--digit = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (whole < 0) *--digit = '-';
+    return end;
   }
-  AppendPadded(out, std::string_view(buffer, static_cast<std::size_t>(length)), width);
+  char buffer[MaxRoundedLength];
+  const char* end = WriteRounded(buffer, value);
+  return WritePadded(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), width);
 }
 
 void AppendWhole(std::string& out, std::int64_t value) {

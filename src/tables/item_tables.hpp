@@ -24,6 +24,13 @@ struct ItemRow {
 // ItemTables[t][r] for t 1 to 21 and r 1 to 50; rows after a table's last are empty.
 extern std::array<std::array<ItemRow, MaxRows + 1>, TableCount + 1> ItemTables;
 
+// Counts the changes of ItemTables: every load and reset moves it on, and so
+// does NoteTablesChanged, which code that edits rows in place calls afterwards.
+// What is made from the rows and kept (the draw's and the item's lookups) is
+// made again when it has moved.
+extern std::uint32_t TablesEdition;
+void NoteTablesChanged();
+
 // The data file's name; the program's own default, or what the command line gives.
 extern std::string DataFileName;
 

@@ -272,6 +272,7 @@ class FinishItemTest : public GenerationTest {
   // Finishes an item of table 2 (no prefix) whose row has this name and value.
   void Finish(const std::string& name, double value) {
     tables::ItemTables[2][1] = {101, name, value};
+    tables::NoteTablesChanged();
     generation::TableNo = 2;
     generation::RowNo = 1;
     generation::Charges = 0;
@@ -396,6 +397,7 @@ TEST_F(FinishItemTest, ChargesTextIsOneAppendCutAtEightyCharacters) {
     sink.Text.clear();
     const std::string name = c.Row == 3 ? "Fire" : std::string(c.NameLength, 'n');
     tables::ItemTables[8][static_cast<std::size_t>(c.Row)] = {101, name, 5.0};
+    tables::NoteTablesChanged();
     generation::TableNo = 8;
     generation::RowNo = static_cast<std::uint8_t>(c.Row);
     ScriptRolls({12});
