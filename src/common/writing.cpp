@@ -67,21 +67,38 @@ char* WriteRounded(char* out, double value) {
 }
 
 char* WriteRoundedField(char* out, double value, int width) {
-  if (IsSplitExactly(value) && width <= 16) {
-    // Blanks in one piece, then the digits from the right, straight into place.
+  static constexpr std::uint64_t Powers[17] = {1,
+                                               10,
+                                               100,
+                                               1000,
+                                               10000,
+                                               100000,
+                                               1000000,
+                                               10000000,
+                                               100000000,
+                                               1000000000,
+                                               10000000000,
+                                               100000000000,
+                                               1000000000000,
+                                               10000000000000,
+                                               100000000000000,
+                                               1000000000000000,
+                                               10000000000000000};
+  if (IsSplitExactly(value) && width >= 1 && width <= 16) {
     const std::int64_t whole = RoundedBelowSplit(value);
     std::uint64_t magnitude = whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
-    int length = whole < 0 ? 2 : 1;
-    for (std::uint64_t rest = magnitude; rest >= 10; rest /= 10) ++length;
-    std::memcpy(out, "                ", 16);
-    char* const end = out + std::max(width, length);
-    char* digit = end;
-    do {
-      *--digit = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (whole < 0) *--digit = '-';
-    return end;
+    const int digitsRoom = whole < 0 ? width - 1 : width;
+    if (magnitude < Powers[digitsRoom]) {
+      // It fits the field: blanks in one piece, then the digits from the right.
+      std::memcpy(out, "                ", 16);
+      char* digit = out + width;
+      do {
+        *--digit = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+      } while (magnitude != 0);
+      if (whole < 0) *--digit = '-';
+      return out + width;
+    }
   }
   char buffer[MaxRoundedLength];
   const char* end = WriteRounded(buffer, value);

@@ -53,6 +53,28 @@ constexpr std::array<NamePrefix, 12> NamePrefixes = {
      }
 };
 
+// The prefixes again, each in a piece of fixed size for AddNamePrefix to copy whole.
+using PrefixPiece = char[24];
+struct PrefixPieces {
+  PrefixPiece Pieces[NamePrefixes.size()];
+};
+constexpr PrefixPieces PaddedPrefixes = [] {
+  PrefixPieces padded{};
+  for (std::size_t i = 0; i < NamePrefixes.size(); ++i) {
+    static_assert(sizeof(PrefixPiece) <= ItemText::Slack);
+    for (std::size_t c = 0; c < NamePrefixes[i].Text.size(); ++c) padded.Pieces[i][c] = NamePrefixes[i].Text[c];
+  }
+  return padded;
+}();
+
+// The mark that AddNamePrefix leaves on an item line that holds its prefix alone.
+constexpr std::uint8_t PrefixMark(std::uint8_t line) { return static_cast<std::uint8_t>(line + 1); }
+
+// True when ItemLine holds the prefix of its line of NamePrefixes and nothing else.
+bool HoldsPrefixAlone(std::uint8_t line) {
+  return ItemLine.MarkLeft() == PrefixMark(line) || std::string_view(ItemLine) == NamePrefixes[line].Text;
+}
+
 // The index of the last line for the row's table whose first row it has reached.
 constexpr std::uint8_t NamePrefixOf(int table, int row) {
   std::uint8_t found = 0;
@@ -116,12 +138,12 @@ std::string RowLocation() {
 }
 
 // What does not change from one item of a row to the next, kept beside the
-// routines and made by them: the row's name prefix, and for a row without a
-// refinement code or charges its whole written line (which starts with the
-// item's text) and its modified value. Made again when the tables, the modifier
-// or the value switch have changed since.
-constexpr std::size_t Piece = 16;             // the kept line is copied in pieces of this size
-constexpr std::size_t KeptLineRoom = 7 * Piece;  // longer lines are made anew each time
+// routines and made by them: the row's name prefix, its refinement code, its
+// text (prefix and name), and for a row without a refinement code or charges
+// the whole written line (the text, then the value column) and the modified
+// value. Made again when the tables, the modifier or the value switch have
+// changed since.
+constexpr std::size_t KeptLineRoom = 112;  // longer lines are made anew each time
 
 struct alignas(64) RowFacts {
   std::uint32_t Made = 0;  // the Generation it was made in; 0: never
@@ -131,7 +153,7 @@ struct alignas(64) RowFacts {
   bool Fits = false;            // the value rounds to a 32-bit whole number
   std::int8_t Code = 0;         // the refinement code, 0 for none
   double Value = 0;
-  char Line[KeptLineRoom] = {};
+  char Line[KeptLineRoom] = {};  // the text, and the value column when LineLength is not 0
 };
 
 struct FactsKey {
@@ -153,6 +175,7 @@ void MakeFacts(RowFacts& facts, int table, int row) {
   text = prefix.Text;
   text.Append(itemRow.Name);
   facts.TextLength = static_cast<std::uint8_t>(text.size());
+  std::fill(std::copy(text.data(), text.data() + text.size(), facts.Line), facts.Line + KeptLineRoom, '\0');
   facts.LineLength = 0;
   facts.Fits = common::FitsWhole32(common::RoundHalfAway(itemRow.Value), common::WholeRange::Full);
   facts.Code = static_cast<std::int8_t>(tables::RefinementCodeOf(itemRow));
@@ -185,7 +208,11 @@ const RowFacts& FactsOf(int table, int row) {
 // row's code and its range test are taken from its facts.
 void CompleteItem(const RowFacts& facts) {
   const tables::ItemRow& row = tables::ItemTables[TableNo][RowNo];
-  AppendToItemLine(row.Name);
+  if (HoldsPrefixAlone(facts.Prefix)) {
+    ItemLine.AssignStart(facts.Line, facts.TextLength);  // the same text, copied whole
+  } else {
+    AppendToItemLine(row.Name);
+  }
   if (!facts.Fits) common::RaiseRuntimeError(common::InvalidRealError, RowLocation());
   if (facts.Code != 0) {
     RunRefinement(-facts.Code);
@@ -219,16 +246,18 @@ void ResetGeneration() {
 }
 
 void AddNamePrefix() {
-  const NamePrefix& prefix = NamePrefixes[NamePrefixByRow[TableNo][RowNo]];
+  const std::uint8_t line = NamePrefixByRow[TableNo][RowNo];
+  const NamePrefix& prefix = NamePrefixes[line];
   Charges = 0;
-  AppendToItemLine(prefix.Text);
+  const bool startsLine = ItemLine.empty();
+  ItemLine.AppendStart(PaddedPrefixes.Pieces[line], prefix.Text.size());
+  if (startsLine) ItemLine.Mark(PrefixMark(line));
   if (prefix.Die != 0) Charges = static_cast<std::int16_t>(prefix.MostCharges - Roll(prefix.Die));
 }
 
 void FinishItem() {
   const RowFacts& facts = FactsOf(TableNo, RowNo);
-  const std::string_view prefix = NamePrefixes[facts.Prefix].Text;
-  if (facts.LineLength != 0 && Charges == 0 && std::string_view(ItemLine) == prefix) {
+  if (facts.LineLength != 0 && Charges == 0 && HoldsPrefixAlone(facts.Prefix)) {
     // The row's line as the steps below make it, kept from the row's first item.
     ItemLine.AssignStart(facts.Line, facts.TextLength);
     ItemValue = facts.Value;

@@ -28,15 +28,34 @@ class ItemText {
     const std::size_t taken = std::min(text.size(), ItemLineLength - size_);
     std::memcpy(chars_ + size_, text.data(), taken);
     size_ += taken;
+    mark_ = 0;
   }
-  // The first length characters of text, which holds at least 80; copied whole.
+  // Whole-piece copies: the first length characters of text, which holds at
+  // least 80 (Assign) or at most Slack (Append); the pieces may reach past the
+  // 80 characters into room kept for them.
+  static constexpr std::size_t Slack = 32;
   template <std::size_t N>
   void AssignStart(const char (&text)[N], std::size_t length) {
     static_assert(N >= ItemLineLength);
     std::memcpy(chars_, text, ItemLineLength);
     size_ = std::min(length, ItemLineLength);
+    mark_ = 0;
   }
-  void clear() { size_ = 0; }
+  template <std::size_t N>
+  void AppendStart(const char (&text)[N], std::size_t length) {
+    static_assert(N <= Slack);
+    std::memcpy(chars_ + size_, text, N);
+    size_ += std::min(length, ItemLineLength - size_);
+    mark_ = 0;
+  }
+  void clear() {
+    size_ = 0;
+    mark_ = 0;
+  }
+  // A mark that the one who last set the text may leave, to know it again
+  // without comparing; every change clears it (0).
+  void Mark(std::uint8_t mark) { mark_ = mark; }
+  std::uint8_t MarkLeft() const { return mark_; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   const char* data() const { return chars_; }
@@ -53,8 +72,9 @@ class ItemText {
   friend std::ostream& operator<<(std::ostream& out, const ItemText& text);
 
  private:
-  char chars_[ItemLineLength] = {};
+  char chars_[ItemLineLength + Slack] = {};
   std::size_t size_ = 0;
+  std::uint8_t mark_ = 0;
 };
 
 extern ItemText ItemLine;     // at most 80 characters
