@@ -19,9 +19,12 @@ class TextSink {
   // The buffered stream that this sink is, so that a report can write into its
   // buffer in place; null for every other sink.
   BufferedSink* Buffered() const { return buffered_; }
+  // True for a sink that throws everything away, so that nothing need be made for it.
+  bool Discards() const { return discards_; }
 
  protected:
   BufferedSink* buffered_ = nullptr;
+  bool discards_ = false;
 };
 
 // The printer: a file opened for appending, so that no earlier report is ever
@@ -74,6 +77,7 @@ class BufferedSink final : public TextSink {
 // Discards everything; for benchmarks and tests.
 class NullSink final : public TextSink {
  public:
+  NullSink() { discards_ = true; }
   void Write(std::string_view) override {}
   void WriteLineEnd() override {}
 };

@@ -121,6 +121,7 @@ std::size_t ComposeLine(char* out, const ItemText& text, double value) {
 // Writes a line and its line end to OutFile; straight into its buffer when it has one.
 template <typename Compose>
 void WriteLine(std::size_t room, Compose compose) {
+  if (common::OutFile->Discards()) return;
   if (common::BufferedSink* out = common::OutFile->Buffered()) {
     char* at = out->Room(room + 1);
     const std::size_t length = compose(at);
