@@ -48,8 +48,7 @@ void MakeBlock() {
   // Three loops, so that no index wraps and each loop reads only words it has
   // not yet replaced, or replaced at least 227 words before.
   for (int i = 0; i < StateSize - Shift; ++i) s[i] = Twisted(s[i], s[i + 1], s[i + Shift]);
-  for (int i = StateSize - Shift; i < StateSize - 1; ++i)
-    s[i] = Twisted(s[i], s[i + 1], s[i + Shift - StateSize]);
+  for (int i = StateSize - Shift; i < StateSize - 1; ++i) s[i] = Twisted(s[i], s[i + 1], s[i + Shift - StateSize]);
   s[StateSize - 1] = Twisted(s[StateSize - 1], s[0], s[Shift - 1]);
   for (int i = 0; i < StateSize; ++i) Engine.Outputs[i] = Tempered(s[i]);
   Engine.Next = 0;

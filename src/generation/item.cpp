@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <ostream>
@@ -143,19 +144,24 @@ std::string RowLocation() {
 // text (prefix and name), and for a row without a refinement code or charges
 // the whole written line (the text, then the value column) and the modified
 // value. Made again when the tables, the modifier or the value switch have
-// changed since.
-constexpr std::size_t KeptLineRoom = 112;  // longer lines are made anew each time
+// changed since, and when the row's name or value is no longer the one they
+// were made from (rows may be edited in place).
+constexpr std::size_t KeptLineRoom = 96;   // longer lines are made anew each time
+constexpr std::uint8_t NameNotKept = 255;  // the name does not fit whole in the text
 
 struct alignas(64) RowFacts {
-  std::uint32_t Made = 0;  // the Generation it was made in; 0: never
+  std::uint32_t Made = 0;   // the Generation it was made in; 0: never
   std::uint8_t Prefix = 0;  // its line of NamePrefixes
   std::uint8_t TextLength = 0;
   std::uint8_t LineLength = 0;  // 0: no line kept
   bool Fits = false;            // the value rounds to a 32-bit whole number
   std::int8_t Code = 0;         // the refinement code, 0 for none
+  std::uint8_t NameLength = 0;  // of the row's name, the text's end; or NameNotKept
+  std::uint64_t RowValue = 0;   // the bits of the row's value
   double Value = 0;
   char Line[KeptLineRoom] = {};  // the text, and the value column when LineLength is not 0
 };
+static_assert(sizeof(RowFacts) == 128);
 
 struct FactsKey {
   std::uint32_t Edition = 0;
@@ -176,6 +182,10 @@ void MakeFacts(RowFacts& facts, int table, int row) {
   text = prefix.Text;
   text.Append(itemRow.Name);
   facts.TextLength = static_cast<std::uint8_t>(text.size());
+  facts.NameLength = prefix.Text.size() + itemRow.Name.size() <= ItemLineLength
+                         ? static_cast<std::uint8_t>(itemRow.Name.size())
+                         : NameNotKept;
+  facts.RowValue = std::bit_cast<std::uint64_t>(itemRow.Value);
   std::fill(std::copy(text.data(), text.data() + text.size(), facts.Line), facts.Line + KeptLineRoom, '\0');
   facts.LineLength = 0;
   facts.Fits = common::FitsWhole32(common::RoundHalfAway(itemRow.Value), common::WholeRange::Full);
@@ -200,7 +210,12 @@ const RowFacts& FactsOf(int table, int row) {
     ++Generation;
   }
   RowFacts& facts = KeptFacts[static_cast<std::size_t>(table)][static_cast<std::size_t>(row)];
-  if (facts.Made != Generation) [[unlikely]]
+  const tables::ItemRow& itemRow = tables::ItemTables[static_cast<std::size_t>(table)][static_cast<std::size_t>(row)];
+  const bool same =
+      facts.Made == Generation && facts.RowValue == std::bit_cast<std::uint64_t>(itemRow.Value) &&
+      facts.NameLength != NameNotKept && facts.NameLength == itemRow.Name.size() &&
+      std::memcmp(facts.Line + (facts.TextLength - facts.NameLength), itemRow.Name.data(), facts.NameLength) == 0;
+  if (!same) [[unlikely]]
     MakeFacts(facts, table, row);
   return facts;
 }

@@ -66,9 +66,7 @@ class ItemText {
   operator std::string() const { return std::string(chars_, size_); }
 
   friend bool operator==(const ItemText& text, std::string_view other) { return std::string_view(text) == other; }
-  friend std::string operator+(const ItemText& text, std::string_view more) {
-    return std::string(text).append(more);
-  }
+  friend std::string operator+(const ItemText& text, std::string_view more) { return std::string(text).append(more); }
   friend std::ostream& operator<<(std::ostream& out, const ItemText& text);
 
  private:
