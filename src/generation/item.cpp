@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <ostream>
@@ -156,8 +155,6 @@ struct alignas(64) RowFacts {
   std::uint8_t LineLength = 0;  // 0: no line kept
   bool Fits = false;            // the value rounds to a 32-bit whole number
   std::int8_t Code = 0;         // the refinement code, 0 for none
-  std::uint8_t NameLength = 0;  // of the row's name, the text's end; or NameNotKept
-  std::uint64_t RowValue = 0;   // the bits of the row's value
   double Value = 0;
   char Line[KeptLineRoom] = {};  // the text, and the value column when LineLength is not 0
 };
@@ -182,10 +179,6 @@ void MakeFacts(RowFacts& facts, int table, int row) {
   text = prefix.Text;
   text.Append(itemRow.Name);
   facts.TextLength = static_cast<std::uint8_t>(text.size());
-  facts.NameLength = prefix.Text.size() + itemRow.Name.size() <= ItemLineLength
-                         ? static_cast<std::uint8_t>(itemRow.Name.size())
-                         : NameNotKept;
-  facts.RowValue = std::bit_cast<std::uint64_t>(itemRow.Value);
   std::fill(std::copy(text.data(), text.data() + text.size(), facts.Line), facts.Line + KeptLineRoom, '\0');
   facts.LineLength = 0;
   facts.Fits = common::FitsWhole32(common::RoundHalfAway(itemRow.Value), common::WholeRange::Full);
@@ -210,12 +203,7 @@ const RowFacts& FactsOf(int table, int row) {
     ++Generation;
   }
   RowFacts& facts = KeptFacts[static_cast<std::size_t>(table)][static_cast<std::size_t>(row)];
-  const tables::ItemRow& itemRow = tables::ItemTables[static_cast<std::size_t>(table)][static_cast<std::size_t>(row)];
-  const bool same =
-      facts.Made == Generation && facts.RowValue == std::bit_cast<std::uint64_t>(itemRow.Value) &&
-      facts.NameLength != NameNotKept && facts.NameLength == itemRow.Name.size() &&
-      std::memcmp(facts.Line + (facts.TextLength - facts.NameLength), itemRow.Name.data(), facts.NameLength) == 0;
-  if (!same) [[unlikely]]
+  if (facts.Made != Generation) [[unlikely]]
     MakeFacts(facts, table, row);
   return facts;
 }

@@ -473,11 +473,13 @@ TEST_F(FinishItemTest, LinesFollowTheModifierTheValueSwitchAndRowsEditedInPlace)
   generation::FinishItem();
   common::PrintValue = true;
   common::ValueModifier = 1.0;
-  tables::ItemTables[2][1].Name = "Heal";
+  tables::ItemTables[2][1] = {101, "Heal", 4.0};  // a whole row assigned is seen at once
   generation::FinishItem();
-  tables::ItemTables[2][1].Value = 5.0;
+  tables::ItemTables[2][1].Value = 5.0;  // a single field needs word of it
+  tables::NoteTablesChanged();
   generation::FinishItem();
   tables::ItemTables[2][1].Value = -0.0;  // the same as 0 to the eye, but another value
+  tables::NoteTablesChanged();
   generation::FinishItem();
   EXPECT_EQ(sink.Text, ValueLine("Healing", "    400") + ValueLine("Healing", "    200") + "Healing\n" +
                            ValueLine("Heal", "    400") + ValueLine("Heal", "    500") + ValueLine("Heal", "      0"));
