@@ -49,11 +49,10 @@ constexpr double ExactlySplit = 4503599627370496.0;  // 2^52; from here on every
 bool IsSplitExactly(double value) { return value > -ExactlySplit && value < ExactlySplit; }
 
 std::int64_t RoundedBelowSplit(double value) {
-  auto whole = static_cast<std::int64_t>(value);
+  const auto whole = static_cast<std::int64_t>(value);
   const double fraction = value - static_cast<double>(whole);
-  if (fraction >= 0.5) ++whole;
-  if (fraction <= -0.5) --whole;
-  return whole;
+  // Without branches: the fraction of a value is no pattern to predict.
+  return whole + static_cast<std::int64_t>(fraction >= 0.5) - static_cast<std::int64_t>(fraction <= -0.5);
 }
 
 }  // namespace

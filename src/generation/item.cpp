@@ -142,11 +142,9 @@ std::string RowLocation() {
 // routines and made by them: the row's name prefix, its refinement code, its
 // text (prefix and name), and for a row without a refinement code or charges
 // the whole written line (the text, then the value column) and the modified
-// value. Made again when the tables, the modifier or the value switch have
-// changed since, and when the row's name or value is no longer the one they
-// were made from (rows may be edited in place).
-constexpr std::size_t KeptLineRoom = 96;   // longer lines are made anew each time
-constexpr std::uint8_t NameNotKept = 255;  // the name does not fit whole in the text
+// value. Made again when the tables (TablesEdition), the modifier or the
+// value switch have changed since.
+constexpr std::size_t KeptLineRoom = 104;  // longer lines are made anew each time
 
 struct alignas(64) RowFacts {
   std::uint32_t Made = 0;   // the Generation it was made in; 0: never
@@ -250,6 +248,10 @@ void ResetGeneration() {
 }
 
 void AddNamePrefix() {
+  // FinishItem reads the row's kept facts next: start fetching them now.
+  const char* facts = reinterpret_cast<const char*>(&KeptFacts[TableNo][RowNo]);
+  __builtin_prefetch(facts);
+  __builtin_prefetch(facts + 64);
   const std::uint8_t line = NamePrefixByRow[TableNo][RowNo];
   const NamePrefix& prefix = NamePrefixes[line];
   Charges = 0;
