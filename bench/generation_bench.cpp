@@ -15,8 +15,8 @@
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
-#include "report/report.hpp"
 #include "report/formats.hpp"
+#include "report/report.hpp"
 #include "tables/item_tables.hpp"
 
 namespace {
