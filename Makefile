@@ -31,6 +31,7 @@ bench:
 	cmake --build $(BENCH_BUILD) --target quorvane_bench quorvane
 	$(BENCH_BUILD)/quorvane_bench --data data/quorvane.dat
 	bench/whole_process.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
+	BASELINE_DIR=$(CURDIR)/$(BENCH_BUILD)/baseline bench/compare_baseline.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
 
 # A minute of libFuzzer on the data-file reader (needs clang), from the shipped file.
 fuzz:

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Whole-process figures of a batch report: wall time and peak memory.
+# Whole-process figures of a batch report, text and JSON: best wall time of five
+# runs (to the millisecond) and the peak memory (GNU time's maximum resident set).
 # Usage: bench/whole_process.sh BINARY DATAFILE
 set -euo pipefail
 binary=$1
 data=$2
-for count in 1000 1000000; do
-  best=""
-  peak=0
-  for run in 1 2 3 4 5; do
-    out=$( { /usr/bin/time -f "%e %M" "$binary" --data "$data" --seed 1 --count "$count" > /dev/null; } 2>&1 )
-    read -r wall kb <<<"$out"
-    if [ -z "$best" ] || awk "BEGIN{exit !($wall < $best)}"; then best=$wall; fi
-    if [ "$kb" -gt "$peak" ]; then peak=$kb; fi
+for format in text json; do
+  for count in 1000 1000000 10000000; do
+    best=""
+    peak=0
+    for run in 1 2 3 4 5; do
+      start=$(date +%s%N)
+      kb=$( { /usr/bin/time -f "%M" "$binary" --data "$data" --seed 1 --count "$count" --format "$format" \
+        > /dev/null; } 2>&1 )
+      end=$(date +%s%N)
+      wall=$(((end - start) / 1000000))
+      if [ -z "$best" ] || [ "$wall" -lt "$best" ]; then best=$wall; fi
+      if [ "$kb" -gt "$peak" ]; then peak=$kb; fi
+    done
+    printf 'quorvane --seed 1 --count %-8s --format %-4s best wall %6.3f s of 5, peak memory %4.1f MB\n' \
+      "$count" "$format" "$(awk "BEGIN{print $best/1000}")" "$(awk "BEGIN{print $peak/1024}")"
   done
-  printf 'quorvane --seed 1 --count %-8s best wall %5.2f s of 5, peak memory %6.1f MB\n' \
-    "$count" "$best" "$(awk "BEGIN{print $peak/1024}")"
 done

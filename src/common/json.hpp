@@ -3,6 +3,7 @@
 // the data file's text is code page 437. Whole documents (the data check, the
 // odds) use the builder, which puts the commas between members itself.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,5 +38,9 @@ class JsonWriter {
   std::vector<bool> first_;  // per open object or array: nothing in it yet
   bool afterKey_ = false;
 };
+// The most that the JSON string of n bytes can take: quotes and six per byte.
+constexpr std::size_t JsonStringRoom(std::size_t n) { return 2 + 6 * n; }
+// The same written at out, which has JsonStringRoom(text.size()); returns the end.
+char* WriteJsonString(char* out, std::string_view text);
 
 }  // namespace quorvane::common

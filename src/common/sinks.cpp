@@ -10,10 +10,6 @@
 
 namespace quorvane::common {
 
-namespace {
-constexpr std::size_t BufferSize = 1 << 16;
-}
-
 bool WriteAll(int fd, std::string_view text, void (*onInterrupt)()) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
@@ -51,24 +47,36 @@ void PrinterSink::Write(std::string_view text) {
 
 void PrinterSink::WriteLineEnd() { Write("\r\n"); }
 
-BufferedSink::BufferedSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) { buffer_.reserve(BufferSize); }
+BufferedSink::BufferedSink(int fd, std::string name)
+    : fd_(fd), name_(std::move(name)), data_(std::make_unique_for_overwrite<char[]>(Capacity)) {
+  buffered_ = this;
+}
 
 BufferedSink::~BufferedSink() {
   // Whatever is left goes out even when the program ends by an error.
-  if (!buffer_.empty()) WriteAll(fd_, buffer_);
+  if (size_ != 0) WriteAll(fd_, {data_.get(), size_});
 }
 
 void BufferedSink::Write(std::string_view text) {
-  if (buffer_.size() + text.size() > BufferSize) Flush();
-  buffer_ += text;
+  if (text.size() > Capacity) {
+    Flush();
+    if (!WriteAll(fd_, text)) RaiseRuntimeError(SystemErrorNumber(), name_);
+    return;
+  }
+  char* room = Room(text.size());
+  text.copy(room, text.size());
+  size_ += text.size();
 }
 
-void BufferedSink::WriteLineEnd() { Write("\n"); }
+void BufferedSink::WriteLineEnd() {
+  *Room(1) = LineEnd;
+  ++size_;
+}
 
 void BufferedSink::Flush() {
-  if (buffer_.empty()) return;
-  const bool ok = WriteAll(fd_, buffer_);
-  buffer_.clear();
+  if (size_ == 0) return;
+  const bool ok = WriteAll(fd_, {data_.get(), size_});
+  size_ = 0;
   if (!ok) RaiseRuntimeError(SystemErrorNumber(), name_);
 }
 

@@ -2,9 +2,13 @@
 // The dice: the one place that draws random numbers. MT19937 with the
 // multiply-and-reject draw, so a seed gives the same treasure on every build.
 // Tests can put a script of die results in the generator's place.
+//
+// Roll is inline and its usual path is a few instructions: the engine hands out
+// a block of outputs made 624 at a time. Anything that must see or replace the
+// draws (the test script) turns on the detour, the one branch off that path.
 
 #include <cstdint>
-#include <deque>
+#include <initializer_list>
 #include <optional>
 
 namespace quorvane::generation {
@@ -17,11 +21,66 @@ extern std::optional<std::uint32_t> SeedSetting;
 // Seeds the dice; returns the seed used, so that a run can be made again.
 std::uint32_t SeedGenerator();
 
+namespace dice_detail {
+
+// MT19937 (32-bit, the standard parameters), its state twisted a whole block
+// at a time and the block's tempered outputs kept to be handed out in order:
+// the same sequence as std::mt19937, with loops the compiler can vectorise.
+inline constexpr int StateSize = 624;
+
+struct Mt19937 {
+  // The standard one-number seeding; a block is made at the first draw.
+  constexpr void Seed(std::uint32_t seed) {
+    State[0] = seed;
+    for (int i = 1; i < StateSize; ++i) {
+      const std::uint32_t previous = State[i - 1];
+      State[i] = 1812433253u * (previous ^ (previous >> 30)) + static_cast<std::uint32_t>(i);
+    }
+    Next = StateSize;
+  }
+  std::uint32_t Outputs[StateSize] = {};
+  std::uint32_t State[StateSize] = {};
+  int Next = StateSize;  // the next output to hand out; StateSize: make a block first
+};
+
+// The standard engine's default seed, for draws before SeedGenerator.
+inline constexpr std::uint32_t DefaultSeed = 5489;
+
+extern Mt19937 Engine;
+// True while something takes the engine's place or watches the draws.
+extern bool Detour;
+extern std::uint64_t Drawn;
+
+void MakeBlock();
+std::int32_t RollByDetour(std::int32_t n);
+std::int32_t RollAgainWhileUneven(std::uint32_t n, std::uint64_t product);
+
+}  // namespace dice_detail
+
+// The engine's next 32-bit output.
+inline std::uint32_t EngineOutput() {
+  using namespace dice_detail;
+  if (Engine.Next == StateSize) [[unlikely]]
+    MakeBlock();
+  return Engine.Outputs[Engine.Next++];
+}
+
 // A uniform whole number from 0 to n-1, n at least 1.
-std::int32_t Roll(std::int32_t n);
+inline std::int32_t Roll(std::int32_t n) {
+  using namespace dice_detail;
+  if (Detour) [[unlikely]]
+    return RollByDetour(n);
+  ++Drawn;
+  const auto range = static_cast<std::uint32_t>(n);
+  const std::uint64_t product = std::uint64_t{EngineOutput()} * range;
+  // A low word below n may be one of the 2^32 mod n that make the draw uneven.
+  if (static_cast<std::uint32_t>(product) < range) [[unlikely]]
+    return RollAgainWhileUneven(range, product);
+  return static_cast<std::int32_t>(product >> 32);
+}
 
 // LastRoll := Roll(100) + 1.
-void RollPercent();
+inline void RollPercent() { LastRoll = static_cast<std::int16_t>(Roll(100) + 1); }
 
 // Scripted dice: while the script holds results, Roll(n) returns the next one
 // (which must lie in 0 to n-1) instead of drawing. RollPercent takes d100

@@ -1,6 +1,8 @@
 #include "report/formats.hpp"
 
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <string>
 
 #include "common/json.hpp"
@@ -19,22 +21,18 @@ class Json {
   }
 
   static void Item(common::TextSink& out, const generation::FinishedItem& item, const FormatContext&) {
-    std::string& text = Buffer();  // kept, so an item allocates nothing once it has grown
-    text.clear();
-    if (!First) text.push_back(',');
-    First = false;
-    text += "{\"text\":";
-    common::AppendJsonString(text, item.Text);
-    text += ",\"value_gp\":";
-    common::AppendRounded(text, item.ValueGp, 0);
-    text += ",\"category\":\"";
-    text += generation::CategoryName(item.Category);
-    text += "\",\"table\":";
-    common::AppendWhole(text, item.Table);
-    text += ",\"row\":";
-    common::AppendWhole(text, item.Row);
-    text += '}';
-    out.Write(text);
+    const std::size_t room = common::JsonStringRoom(item.Text.size()) + common::MaxRoundedLength + 128;
+    common::BufferedSink* buffered = out.Buffered();
+    if (buffered != nullptr && room <= common::BufferedSink::Capacity) {
+      // Straight into the report's buffer: no text is made and copied again.
+      char* start = buffered->Room(room);
+      buffered->Advance(static_cast<std::size_t>(WriteItem(start, item) - start));
+    } else {
+      std::string& text = Buffer();  // kept, so an item allocates nothing once it has grown
+      text.resize(room);
+      text.resize(static_cast<std::size_t>(WriteItem(text.data(), item) - text.data()));
+      out.Write(text);
+    }
   }
 
   static void Footer(common::TextSink& out, const ReportTotals& totals, const FormatContext&) {
@@ -48,6 +46,29 @@ class Json {
   }
 
  private:
+  static char* Put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+  }
+
+  // The item's object, and the comma before every one but the first.
+  static char* WriteItem(char* at, const generation::FinishedItem& item) {
+    if (!First) *at++ = ',';
+    First = false;
+    at = Put(at, "{\"text\":");
+    at = common::WriteJsonString(at, item.Text);
+    at = Put(at, ",\"value_gp\":");
+    at = common::WriteRounded(at, item.ValueGp);
+    at = Put(at, ",\"category\":\"");
+    at = Put(at, generation::CategoryName(item.Category));
+    at = Put(at, "\",\"table\":");
+    at = std::to_chars(at, at + 12, item.Table).ptr;
+    at = Put(at, ",\"row\":");
+    at = std::to_chars(at, at + 12, item.Row).ptr;
+    *at++ = '}';
+    return at;
+  }
+
   static std::string& Buffer() {
     static std::string buffer;
     return buffer;

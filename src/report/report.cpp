@@ -9,6 +9,7 @@
 #include "generation/odds.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/windows.hpp"
+#include "tables/item_tables.hpp"
 
 namespace quorvane::report {
 namespace {
@@ -25,6 +26,10 @@ void WriteLine(std::string_view text) {
 // With every category off no item can be drawn: the run ends at once instead of
 // waiting for a table forever.
 bool MoreItems() { return !RunFinished() && generation::AnyCategoryOn(); }
+
+// What the draw keeps from the rows is made anew for every run, so that rows
+// edited in place between runs are seen even without word of it.
+void StartRun() { tables::NoteTablesChanged(); }
 
 void WriteFooter(std::string_view indent) {
   OutFile->WriteLineEnd();
@@ -60,6 +65,7 @@ bool RunFinished() {
 bool RunNeverEnds() { return !RunFinished() && generation::AnyCategoryOn() && !generation::AnyItemWorthSomething(); }
 
 void PrinterReport() {
+  StartRun();
   WriteLine("Magical Treasure");
   OutFile->WriteLineEnd();
   while (MoreItems()) {
@@ -75,6 +81,7 @@ void PrinterReport() {
 }
 
 void ConsoleReport() {
+  StartRun();
   screen::SelectWindow(2);
   WriteLine(" Magical Treasure");
   OutFile->WriteLineEnd();

@@ -272,7 +272,11 @@ std::string HelpText() {
     std::string names = "  ";
     if (!option.ShortName.empty()) names += std::string(option.ShortName) + ", ";
     names += option.Name;
-    if (!option.Argument.empty()) names += " " + std::string(option.Argument);
+    if (!option.Argument.empty()) {
+      // Two appends: g++ 12 at -O3 warns falsely (-Wrestrict) on " " + std::string.
+      names += ' ';
+      names += option.Argument;
+    }
     names.resize(std::max(HelpColumn, names.size() + 2), ' ');
     text += names;
     for (const char c : option.Help) {

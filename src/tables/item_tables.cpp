@@ -13,6 +13,9 @@ namespace quorvane::tables {
 
 std::array<std::array<ItemRow, MaxRows + 1>, TableCount + 1> ItemTables;
 std::string DataFileName{common::DefaultDataFile};
+std::uint32_t TablesEdition = 0;
+
+void NoteTablesChanged() { ++TablesEdition; }
 
 namespace {
 
@@ -80,6 +83,7 @@ std::string FileChars::Location() const { return name_ + ":" + std::to_string(li
 
 void ResetItemTables() {
   for (auto& table : ItemTables) table.fill(ItemRow{});
+  NoteTablesChanged();
 }
 
 void LoadItemTablesFrom(common::CharSource& source) {
@@ -103,6 +107,7 @@ void LoadItemTablesFrom(common::CharSource& source) {
       if (row.Threshold == LastRowThreshold) break;
     }
   }
+  NoteTablesChanged();
 }
 
 void LoadItemTables() {
