@@ -17,19 +17,21 @@ build:
 run: build
 	cd data && ../$(BUILD)/quorvane
 
-# Every test, then the unit tests once more under the address and
-# undefined-behaviour sanitizers.
+# Every test, then every test once more under the address and
+# undefined-behaviour sanitizers: the unit tests, and the end-to-end tests
+# against the sanitized program, so the terminal paths are checked too.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j2
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DQUORVANE_SANITIZE=ON
-	cmake --build $(ASAN_BUILD) --target quorvane_unit_tests
-	ctest --test-dir $(ASAN_BUILD) -L unit --output-on-failure -j2
+	cmake --build $(ASAN_BUILD)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j2
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON
 	cmake --build $(BENCH_BUILD) --target quorvane_bench quorvane
 	$(BENCH_BUILD)/quorvane_bench --data data/quorvane.dat
 	bench/whole_process.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
+	BASELINE_DIR=$(CURDIR)/$(BENCH_BUILD)/baseline bench/compare_baseline.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
 
 # A minute of libFuzzer on the data-file reader (needs clang), from the shipped file.
 fuzz:

@@ -1,6 +1,8 @@
 // Item generation speed: the four calls per item, written to a discarding sink.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,14 +16,19 @@
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
+#include "report/formats.hpp"
+#include "report/report.hpp"
 #include "tables/item_tables.hpp"
 
 namespace {
 
 using namespace quorvane;
 
+// The lines go through the batch report's buffered stream into /dev/null, as
+// in `quorvane --count N > /dev/null`.
 void BM_MakeItem(benchmark::State& state) {
-  common::NullSink discard;
+  const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  common::BufferedSink discard(devNull, "/dev/null");
   common::OutFile = &discard;
   common::PrintValue = state.range(0) != 0;
   generation::SeedSetting = 1;
@@ -34,13 +41,16 @@ void BM_MakeItem(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(common::TotalValue);
   state.SetItemsProcessed(state.iterations());
+  discard.Flush();
   common::OutFile = nullptr;
+  ::close(devNull);
 }
 BENCHMARK(BM_MakeItem)->Arg(1)->Arg(0)->ArgName("values");
 
 // The same with every draw recorded, as --explain does, the record emptied after each item.
 void BM_MakeItemRecorded(benchmark::State& state) {
-  common::NullSink discard;
+  const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  common::BufferedSink discard(devNull, "/dev/null");
   common::OutFile = &discard;
   common::PrintValue = true;
   std::vector<generation::RollRecord> rolls;
@@ -56,10 +66,76 @@ void BM_MakeItemRecorded(benchmark::State& state) {
     rolls.clear();
   }
   generation::RecordRolls(nullptr);
+  benchmark::DoNotOptimize(common::TotalValue);
   state.SetItemsProcessed(state.iterations());
+  discard.Flush();
   common::OutFile = nullptr;
+  ::close(devNull);
 }
 BENCHMARK(BM_MakeItemRecorded);
+
+// The printer run's own loop around the item calls (the stop rule and the look for a
+// pending signal before each item), for a run of 100000 items.
+void BM_PrinterReport(benchmark::State& state) {
+  common::NullSink discard;
+  common::OutFile = &discard;
+  common::PrintValue = true;
+  generation::SeedSetting = 1;
+  generation::SeedGenerator();
+  constexpr int Items = 100000;
+  for (auto _ : state) {
+    common::ItemCount = 0;
+    common::TotalValue = 0;
+    common::CountTarget = Items;
+    common::ValueTarget = 0;
+    report::PrinterReport();
+  }
+  benchmark::DoNotOptimize(common::TotalValue);
+  state.SetItemsProcessed(state.iterations() * Items);
+  common::OutFile = nullptr;
+}
+BENCHMARK(BM_PrinterReport)->Unit(benchmark::kMillisecond);
+
+// Hands each item to a format, as the batch report does.
+class FormatListener final : public generation::ItemListener {
+ public:
+  FormatListener(const report::OutputFormat& format, common::TextSink& out) : format_(format), out_(out) {}
+  void ItemFinished(const generation::FinishedItem& item) override { format_.Item(out_, item, context_); }
+
+ private:
+  const report::OutputFormat& format_;
+  common::TextSink& out_;
+  report::FormatContext context_;
+};
+
+// The same items as one JSON document, as in `quorvane --format json --count N > /dev/null`:
+// the printer lines go nowhere and the format writes each item.
+void BM_MakeJsonItem(benchmark::State& state) {
+  const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  common::BufferedSink out(devNull, "/dev/null");
+  common::NullSink discard;
+  common::OutFile = &discard;
+  common::PrintValue = true;
+  const report::OutputFormat& json = *report::FindOutputFormat("json");
+  FormatListener listener(json, out);
+  json.Heading(out, {});
+  generation::SetItemListener(&listener);
+  generation::SeedSetting = 1;
+  generation::SeedGenerator();
+  for (auto _ : state) {
+    generation::ChooseTable();
+    generation::ChooseRow();
+    generation::AddNamePrefix();
+    generation::FinishItem();
+  }
+  benchmark::DoNotOptimize(common::TotalValue);
+  state.SetItemsProcessed(state.iterations());
+  generation::SetItemListener(nullptr);
+  out.Flush();
+  common::OutFile = nullptr;
+  ::close(devNull);
+}
+BENCHMARK(BM_MakeJsonItem);
 
 }  // namespace
 

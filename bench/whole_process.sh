@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
-# Whole-process figures of a batch report: wall time and peak memory.
+# Whole-process figures of a batch report, text and JSON, with and without --explain:
+# best wall time of five runs (to the millisecond) and the peak memory (GNU time's
+# maximum resident set).
 # Usage: bench/whole_process.sh BINARY DATAFILE
 set -euo pipefail
 binary=$1
 data=$2
+# One line of figures for a run with the options given after the seed.
 measure() {
-  local best="" peak=0 out wall kb
+  local best="" peak=0 run start end wall kb
   for run in 1 2 3 4 5; do
-    out=$( { /usr/bin/time -f "%e %M" "$binary" --data "$data" --seed 1 "$@" > /dev/null; } 2>&1 )
-    read -r wall kb <<<"$out"
-    if [ -z "$best" ] || awk "BEGIN{exit !($wall < $best)}"; then best=$wall; fi
+    start=$(date +%s%N)
+    kb=$( { /usr/bin/time -f "%M" "$binary" --data "$data" --seed 1 "$@" > /dev/null; } 2>&1 )
+    end=$(date +%s%N)
+    wall=$(((end - start) / 1000000))
+    if [ -z "$best" ] || [ "$wall" -lt "$best" ]; then best=$wall; fi
     if [ "$kb" -gt "$peak" ]; then peak=$kb; fi
   done
-  printf 'quorvane --seed 1 %-35s best wall %5.2f s of 5, peak memory %6.1f MB\n' \
-    "$*" "$best" "$(awk "BEGIN{print $peak/1024}")"
+  printf 'quorvane --seed 1 %-44s best wall %6.3f s of 5, peak memory %4.1f MB\n' \
+    "$*" "$(awk "BEGIN{print $best/1000}")" "$(awk "BEGIN{print $peak/1024}")"
 }
-measure --count 1000
-measure --count 1000000
+for format in text json; do
+  for count in 1000 1000000 10000000; do
+    measure --count "$count" --format "$format"
+  done
+done
 # The dice recorded for every item, and the report written with them.
-measure --count 1000000 --explain
-measure --count 1000000 --explain --format json
+for format in text json; do
+  measure --count 1000000 --format "$format" --explain
+done

@@ -45,22 +45,25 @@ char Cp437Fallback(std::uint8_t ch) {
 }
 
 void AppendCp437AsUtf8(std::string& out, std::string_view text) {
-  for (const char raw : text) {
-    const auto byte = static_cast<unsigned char>(raw);
-    if (byte < 0x80) {
-      out.push_back(raw);
-      continue;
-    }
-    // Every character of the upper half lies below U+10000: two or three bytes.
-    const char32_t c = Cp437ToUnicode[byte];
-    if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    }
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  char utf8[3];
+  for (const char raw : text) out.append(utf8, WriteCp437AsUtf8(utf8, static_cast<std::uint8_t>(raw)));
+}
+
+char* WriteCp437AsUtf8(char* out, std::uint8_t byte) {
+  if (byte < 0x80) {
+    *out = static_cast<char>(byte);
+    return out + 1;
   }
+  // Every character of the upper half lies below U+10000: two or three bytes.
+  const char32_t c = Cp437ToUnicode[byte];
+  if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+  } else {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  }
+  *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  return out;
 }
 
 }  // namespace quorvane::common

@@ -1,30 +1,144 @@
 #include "common/json.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include "common/cp437.hpp"
+#include "common/writing.hpp"
 
 namespace quorvane::common {
 
 void AppendJsonString(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.resize(start + JsonStringRoom(text.size()));
+  out.resize(static_cast<std::size_t>(WriteJsonString(out.data() + start, text) - out.data()));
+}
+
+namespace {
+
+constexpr std::uint64_t Ones = 0x0101010101010101u;
+constexpr std::uint64_t Highs = 0x8080808080808080u;
+
+// True when one of the eight bytes in word needs more than itself: a byte of
+// 128 or more, below 32, a quote or a backslash (the usual tests for a zero
+// byte, on the word and on the word made zero where it holds the character).
+constexpr bool NeedsEscape(std::uint64_t word) {
+  const auto zeroByte = [](std::uint64_t w) { return (w - Ones) & ~w & Highs; };
+  const std::uint64_t control = (word - 0x20 * Ones) & ~word & Highs;
+  return ((word & Highs) | control | zeroByte(word ^ ('"' * Ones)) | zeroByte(word ^ ('\\' * Ones))) != 0;
+}
+
+}  // namespace
+
+char* WriteJsonString(char* out, std::string_view text) {
   static constexpr char Hex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t plain = 0;  // start of the run of bytes that need no escape
-  const auto flush = [&](std::size_t end) { AppendCp437AsUtf8(out, text.substr(plain, end - plain)); };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte != '"' && byte != '\\' && byte >= 0x20) continue;
-    flush(i);
-    plain = i + 1;
-    if (byte < 0x20) {
-      out += "\\u00";
-      out.push_back(Hex[byte >> 4]);
-      out.push_back(Hex[byte & 0x0F]);
+  *out++ = '"';
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.size() - i >= 8) {
+      // Eight plain bytes at a time, as long as there are.
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      if (!NeedsEscape(word)) {
+        std::memcpy(out, &word, 8);
+        out += 8;
+        i += 8;
+        continue;
+      }
+    }
+    const char raw = text[i++];
+    const auto byte = static_cast<std::uint8_t>(raw);
+    if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') [[likely]] {
+      *out++ = raw;
+    } else if (byte >= 0x80) {
+      out = WriteCp437AsUtf8(out, byte);
+    } else if (byte < 0x20) {
+      std::memcpy(out, "\\u00", 4);
+      out[4] = Hex[byte >> 4];
+      out[5] = Hex[byte & 0x0F];
+      out += 6;
     } else {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(byte));
+      out[0] = '\\';
+      out[1] = raw;
+      out += 2;
     }
   }
-  flush(text.size());
-  out.push_back('"');
+  *out++ = '"';
+  return out;
+}
+
+void JsonWriter::BeforeValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (!first_.empty()) {
+    if (!first_.back()) text_.push_back(',');
+    first_.back() = false;
+  }
+}
+
+JsonWriter& JsonWriter::BeginObject() {
+  BeforeValue();
+  text_.push_back('{');
+  first_.push_back(true);
+  return *this;
+}
+
+JsonWriter& JsonWriter::EndObject() {
+  text_.push_back('}');
+  first_.pop_back();
+  return *this;
+}
+
+JsonWriter& JsonWriter::BeginArray() {
+  BeforeValue();
+  text_.push_back('[');
+  first_.push_back(true);
+  return *this;
+}
+
+JsonWriter& JsonWriter::EndArray() {
+  text_.push_back(']');
+  first_.pop_back();
+  return *this;
+}
+
+JsonWriter& JsonWriter::Key(std::string_view name) {
+  BeforeValue();
+  AppendJsonString(text_, name);
+  text_.push_back(':');
+  afterKey_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::String(std::string_view text) {
+  BeforeValue();
+  AppendJsonString(text_, text);
+  return *this;
+}
+
+JsonWriter& JsonWriter::Number(std::int64_t value) {
+  BeforeValue();
+  AppendWhole(text_, value);
+  return *this;
+}
+
+JsonWriter& JsonWriter::RawNumber(std::string_view number) {
+  BeforeValue();
+  text_ += number;
+  return *this;
+}
+
+JsonWriter& JsonWriter::Bool(bool value) {
+  BeforeValue();
+  text_ += value ? "true" : "false";
+  return *this;
+}
+
+JsonWriter& JsonWriter::Null() {
+  BeforeValue();
+  text_ += "null";
+  return *this;
 }
 
 }  // namespace quorvane::common

@@ -130,10 +130,14 @@ double ReadRealNumber(CharSource& source, std::string* tokenLocation) {
   return ReadNumber(source, ParseRealNumber, tokenLocation);
 }
 
-std::string ReadLineText(CharSource& source, std::size_t maxLength) {
+std::string ReadLineText(CharSource& source, std::size_t maxLength, std::size_t* fullLength) {
   std::string text;
   while (text.size() < maxLength && source.Peek() != EndOfInput && source.Peek() != '\r') {
     text.push_back(static_cast<char>(source.Get()));
+  }
+  if (fullLength != nullptr) {
+    *fullLength = text.size();
+    for (; source.Peek() != EndOfInput && source.Peek() != '\r'; source.Get()) ++*fullLength;
   }
   source.SkipLine();
   return text;

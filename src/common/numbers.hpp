@@ -37,6 +37,7 @@ std::int32_t ReadWholeNumber(CharSource& source, std::string* tokenLocation = nu
 double ReadRealNumber(CharSource& source, std::string* tokenLocation = nullptr);
 
 // The characters up to the line end, at most maxLength of them; then the next line.
-std::string ReadLineText(CharSource& source, std::size_t maxLength);
+// fullLength, if given, receives the line's length before the cut.
+std::string ReadLineText(CharSource& source, std::size_t maxLength, std::size_t* fullLength = nullptr);
 
 }  // namespace quorvane::common

@@ -5,7 +5,9 @@
 namespace quorvane::common {
 
 void RaiseRuntimeError(int number, std::string_view location) {
-  throw ProgramEnd{number, "Runtime error " + std::to_string(number) + " at " + std::string(location) + "."};
+  ProgramEnd end{number, "Runtime error " + std::to_string(number) + " at " + std::string(location) + "."};
+  end.Location = location;
+  throw end;
 }
 
 void EndProgram(int status) { throw ProgramEnd{status, {}}; }

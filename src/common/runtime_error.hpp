@@ -19,8 +19,9 @@ enum ErrorNumber : int {
 
 // Exit statuses that are no run-time error.
 enum ExitStatus : int {
-  UsageStatus = 64,     // the command line cannot be carried out
-  InternalStatus = 70,  // a fault of the program itself
+  UsageStatus = 64,      // the command line cannot be carried out
+  WorthlessStatus = 65,  // no item the switches allow is worth anything: a report would never end
+  InternalStatus = 70,   // a fault of the program itself
 };
 
 // The program ends with this exit status; Message (if any) is shown once the
@@ -30,6 +31,8 @@ struct ProgramEnd {
 
   int Status = 0;
   std::string Message;
+  // Where a run-time error happened: "file:line", a file's or a device's name.
+  std::string Location;
   // Shown on the line after Message in every mode (where a file was looked for).
   std::string Hint;
   // What the reader expected and what it found, for the table author: --check

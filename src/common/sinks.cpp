@@ -6,27 +6,33 @@
 #include <cerrno>
 
 #include "common/runtime_error.hpp"
+#include "common/signals.hpp"
 
 namespace quorvane::common {
 
-namespace {
-constexpr std::size_t BufferSize = 1 << 16;
-}
-
-bool WriteAll(int fd, std::string_view text) {
+bool WriteAll(int fd, std::string_view text, void (*onInterrupt)()) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
+      if (errno != EINTR) return false;
+      if (onInterrupt != nullptr) onInterrupt();
+      continue;
     }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
 }
 
+void WriteStandardOutput(std::string_view text) {
+  if (!WriteAll(STDOUT_FILENO, text)) RaiseRuntimeError(SystemErrorNumber(), "standard output");
+}
+
 PrinterSink::PrinterSink(std::string path) : path_(std::move(path)) {
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // A printer that is a FIFO blocks here until its reader comes; a signal in the
+  // meantime (a resize, a stop) retries the open, an ending signal ends the program.
+  while ((fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) < 0 && errno == EINTR) {
+    EndIfSignalled();
+  }
   if (fd_ < 0) RaiseRuntimeError(SystemErrorNumber(), path_);
 }
 
@@ -35,29 +41,42 @@ PrinterSink::~PrinterSink() {
 }
 
 void PrinterSink::Write(std::string_view text) {
-  if (!WriteAll(fd_, text)) RaiseRuntimeError(SystemErrorNumber(), path_);
+  // A printer that does not take the text (a FIFO nobody reads) must not hold off Ctrl-C.
+  if (!WriteAll(fd_, text, EndIfSignalled)) RaiseRuntimeError(SystemErrorNumber(), path_);
 }
 
 void PrinterSink::WriteLineEnd() { Write("\r\n"); }
 
-BufferedSink::BufferedSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) { buffer_.reserve(BufferSize); }
+BufferedSink::BufferedSink(int fd, std::string name)
+    : fd_(fd), name_(std::move(name)), data_(std::make_unique_for_overwrite<char[]>(Capacity)) {
+  buffered_ = this;
+}
 
 BufferedSink::~BufferedSink() {
   // Whatever is left goes out even when the program ends by an error.
-  if (!buffer_.empty()) WriteAll(fd_, buffer_);
+  if (size_ != 0) WriteAll(fd_, {data_.get(), size_});
 }
 
 void BufferedSink::Write(std::string_view text) {
-  if (buffer_.size() + text.size() > BufferSize) Flush();
-  buffer_ += text;
+  if (text.size() > Capacity) {
+    Flush();
+    if (!WriteAll(fd_, text)) RaiseRuntimeError(SystemErrorNumber(), name_);
+    return;
+  }
+  char* room = Room(text.size());
+  text.copy(room, text.size());
+  size_ += text.size();
 }
 
-void BufferedSink::WriteLineEnd() { Write("\n"); }
+void BufferedSink::WriteLineEnd() {
+  *Room(1) = LineEnd;
+  ++size_;
+}
 
 void BufferedSink::Flush() {
-  if (buffer_.empty()) return;
-  const bool ok = WriteAll(fd_, buffer_);
-  buffer_.clear();
+  if (size_ == 0) return;
+  const bool ok = WriteAll(fd_, {data_.get(), size_});
+  size_ = 0;
   if (!ok) RaiseRuntimeError(SystemErrorNumber(), name_);
 }
 

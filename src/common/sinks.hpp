@@ -1,10 +1,14 @@
 #pragma once
 // Text output streams that the report writes through (`OutFile`).
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace quorvane::common {
+
+class BufferedSink;
 
 class TextSink {
  public:
@@ -12,6 +16,15 @@ class TextSink {
   virtual void Write(std::string_view text) = 0;
   virtual void WriteLineEnd() = 0;
   virtual void Flush() {}
+  // The buffered stream that this sink is, so that a report can write into its
+  // buffer in place; null for every other sink.
+  BufferedSink* Buffered() const { return buffered_; }
+  // True for a sink that throws everything away, so that nothing need be made for it.
+  bool Discards() const { return discards_; }
+
+ protected:
+  BufferedSink* buffered_ = nullptr;
+  bool discards_ = false;
 };
 
 // The printer: a file opened for appending, so that no earlier report is ever
@@ -34,6 +47,9 @@ class PrinterSink final : public TextSink {
 // "\n" line ends; a failed write is a run-time error at its name.
 class BufferedSink final : public TextSink {
  public:
+  static constexpr std::size_t Capacity = std::size_t{1} << 16;
+  static constexpr char LineEnd = '\n';
+
   BufferedSink(int fd, std::string name);
   ~BufferedSink() override;
   BufferedSink(const BufferedSink&) = delete;
@@ -42,20 +58,35 @@ class BufferedSink final : public TextSink {
   void WriteLineEnd() override;
   void Flush() override;
 
+  // Writing in place: Room(n) gives space for n characters (n at most
+  // Capacity) at the end of the buffer; Advance(k) keeps the first k written.
+  char* Room(std::size_t n) {
+    if (Capacity - size_ < n) [[unlikely]]
+      Flush();
+    return data_.get() + size_;
+  }
+  void Advance(std::size_t written) { size_ += written; }
+
  private:
   int fd_;
   std::string name_;
-  std::string buffer_;
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
 };
 
 // Discards everything; for benchmarks and tests.
 class NullSink final : public TextSink {
  public:
+  NullSink() { discards_ = true; }
   void Write(std::string_view) override {}
   void WriteLineEnd() override {}
 };
 
-// Writes all of text to fd, retrying short writes and interrupts; false on failure.
-bool WriteAll(int fd, std::string_view text);
+// Writes all of text to fd, retrying short writes and interrupts (calling
+// onInterrupt, if given, before each retry); false on failure.
+bool WriteAll(int fd, std::string_view text, void (*onInterrupt)() = nullptr);
+
+// All of text to standard output; a run-time error at "standard output" if it fails.
+void WriteStandardOutput(std::string_view text);
 
 }  // namespace quorvane::common

@@ -1,5 +1,6 @@
 #include "common/writing.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -22,8 +23,9 @@ std::int32_t RoundToWhole(double value, std::string_view location) {
 }
 
 void AppendPadded(std::string& out, std::string_view text, int width) {
-  if (width > static_cast<int>(text.size())) out.append(static_cast<std::size_t>(width) - text.size(), ' ');
-  out += text;
+  const std::size_t start = out.size();
+  out.resize(start + std::max(text.size(), static_cast<std::size_t>(std::max(width, 0))));
+  WritePadded(out.data() + start, text, width);
 }
 
 std::string FormatRounded(double value, int width) {
@@ -33,16 +35,89 @@ std::string FormatRounded(double value, int width) {
 }
 
 void AppendRounded(std::string& out, double value, int width) {
+  char buffer[MaxRoundedLength];
+  const char* end = WriteRounded(buffer, value);
+  AppendPadded(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), width);
+}
+
+namespace {
+
+// Below 2^52 the whole part and the fraction of a real are exact, so halves
+// round away from zero exactly as RoundHalfAway does, without a library call.
+constexpr double ExactlySplit = 4503599627370496.0;  // 2^52; from here on every real is whole
+
+bool IsSplitExactly(double value) { return value > -ExactlySplit && value < ExactlySplit; }
+
+std::int64_t RoundedBelowSplit(double value) {
+  const auto whole = static_cast<std::int64_t>(value);
+  const double fraction = value - static_cast<double>(whole);
+  // Without branches: the fraction of a value is no pattern to predict.
+  return whole + static_cast<std::int64_t>(fraction >= 0.5) - static_cast<std::int64_t>(fraction <= -0.5);
+}
+
+}  // namespace
+
+char* WriteRounded(char* out, double value) {
+  if (IsSplitExactly(value)) return std::to_chars(out, out + MaxRoundedLength, RoundedBelowSplit(value)).ptr;
   const double rounded = RoundHalfAway(value);
-  char buffer[400];
-  int length = 0;
-  if (std::fabs(rounded) < 9.0e18) {
-    length = static_cast<int>(std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(rounded)).ptr -
-                              buffer);
-  } else {
-    length = std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
+  if (std::fabs(rounded) < 9.0e18)
+    return std::to_chars(out, out + MaxRoundedLength, static_cast<std::int64_t>(rounded)).ptr;
+  return out + std::snprintf(out, MaxRoundedLength, "%.0f", rounded);
+}
+
+char* WriteRoundedField(char* out, double value, int width) {
+  static constexpr std::uint64_t Powers[17] = {1,
+                                               10,
+                                               100,
+                                               1000,
+                                               10000,
+                                               100000,
+                                               1000000,
+                                               10000000,
+                                               100000000,
+                                               1000000000,
+                                               10000000000,
+                                               100000000000,
+                                               1000000000000,
+                                               10000000000000,
+                                               100000000000000,
+                                               1000000000000000,
+                                               10000000000000000};
+  if (IsSplitExactly(value) && width >= 1 && width <= 16) {
+    const std::int64_t whole = RoundedBelowSplit(value);
+    std::uint64_t magnitude = whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
+    const int digitsRoom = whole < 0 ? width - 1 : width;
+    if (magnitude < Powers[digitsRoom]) {
+      // It fits the field: blanks in one piece, then the digits from the right.
+      std::memcpy(out, "                ", 16);
+      char* digit = out + width;
+      do {
+        *--digit = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+      } while (magnitude != 0);
+      if (whole < 0) *--digit = '-';
+      return out + width;
+    }
   }
-  AppendPadded(out, std::string_view(buffer, static_cast<std::size_t>(length)), width);
+  char buffer[MaxRoundedLength];
+  const char* end = WriteRounded(buffer, value);
+  return WritePadded(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), width);
+}
+
+std::string FormatFixed(double value, int decimals, int width) {
+  const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+  std::string digits(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(digits.data(), digits.size(), "%.*f", decimals, value);
+  digits.pop_back();
+  std::string out;
+  AppendPadded(out, digits, width);
+  return out;
+}
+
+std::string Capitalised(std::string_view text) {
+  std::string out(text);
+  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  return out;
 }
 
 void AppendWhole(std::string& out, std::int64_t value) {

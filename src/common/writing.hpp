@@ -2,6 +2,7 @@
 // Number and text writing: whole numbers, rounded reals and right-justified fields.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,36 @@ std::int32_t RoundToWhole(double value, std::string_view location);
 
 // Appends text with width minus its length blanks in front; longer text stays whole.
 void AppendPadded(std::string& out, std::string_view text, int width);
+// The same written at out, which has room for it; returns the end.
+inline char* WritePadded(char* out, std::string_view text, int width) {
+  const auto length = static_cast<int>(text.size());
+  if (width > length) {
+    std::memset(out, ' ', static_cast<std::size_t>(width - length));
+    out += width - length;
+  }
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
 
 // value rounded to no decimal places, without a decimal point, right-justified.
 std::string FormatRounded(double value, int width);
 void AppendRounded(std::string& out, double value, int width);
+
+// value with exactly `decimals` digits after the point, rounded, never with an
+// exponent, right-justified in width.
+std::string FormatFixed(double value, int decimals, int width = 0);
+
+// text with its first letter made a capital, for a sentence.
+std::string Capitalised(std::string_view text);
+// The longest text that WriteRounded gives: a sign and the 309 digits of the largest real.
+inline constexpr std::size_t MaxRoundedLength = 320;
+// value rounded to a whole number (halves away from zero) in decimal digits, no
+// blanks, written at out; returns the end.
+char* WriteRounded(char* out, double value);
+// The same right-justified in a field of width characters (as AppendRounded);
+// out has room for MaxRoundedLength + width characters, and up to 16 of them
+// past the end may be overwritten.
+char* WriteRoundedField(char* out, double value, int width);
 
 // Appends a whole number in decimal digits, no blanks.
 void AppendWhole(std::string& out, std::int64_t value);

@@ -1,7 +1,7 @@
 #include "generation/dice.hpp"
 
 #include <chrono>
-#include <random>
+#include <deque>
 #include <stdexcept>
 #include <string>
 
@@ -10,40 +10,73 @@ namespace quorvane::generation {
 std::int16_t LastRoll = 0;
 std::optional<std::uint32_t> SeedSetting;
 
-namespace {
+namespace dice_detail {
 
-std::mt19937 Engine;
-std::deque<std::int32_t> Script;
+constinit Mt19937 Engine = [] {
+  Mt19937 engine;
+  engine.Seed(DefaultSeed);
+  return engine;
+}();
+bool Detour = false;
 std::uint64_t Drawn = 0;
 std::vector<RollRecord>* Record = nullptr;
-// True while a script or a record needs to see every draw: the one branch off
-// the usual path.
-bool Detour = false;
+
+namespace {
+
+constexpr int Shift = 397;  // the state word that each new word mixes in
+constexpr std::uint32_t UpperBit = 0x80000000u;
+constexpr std::uint32_t LowerBits = 0x7fffffffu;
+constexpr std::uint32_t TwistMatrix = 0x9908b0dfu;
+
+std::deque<std::int32_t> Script;
 
 constexpr std::string_view RollForNames[RollForCount] = {
     "",      "category", "table", "row",   "charges", "kind",  "bonus", "count",
     "level", "class",    "power", "limit", "range",   "times", "size",
 };
+static_assert([] {
+  for (const std::string_view name : RollForNames) {
+    if (name.size() > RollForNameMax) return false;
+  }
+  return true;
+}());
 
+// The detour is taken while a script or a record needs to see every draw.
 void UpdateDetour() { Detour = !Script.empty() || Record != nullptr; }
 
-std::int32_t DrawFromEngine(std::int32_t n) {
-  const auto range = static_cast<std::uint32_t>(n);
-  std::uint32_t x = static_cast<std::uint32_t>(Engine());
-  std::uint64_t m = std::uint64_t{x} * range;
-  auto low = static_cast<std::uint32_t>(m);
-  if (low < range) {
-    const std::uint32_t threshold = (0u - range) % range;  // 2^32 mod n
-    while (low < threshold) {
-      x = static_cast<std::uint32_t>(Engine());
-      m = std::uint64_t{x} * range;
-      low = static_cast<std::uint32_t>(m);
-    }
-  }
-  return static_cast<std::int32_t>(m >> 32);
+constexpr std::uint32_t Twisted(std::uint32_t word, std::uint32_t next, std::uint32_t far) {
+  const std::uint32_t joined = (word & UpperBit) | (next & LowerBits);
+  return far ^ (joined >> 1) ^ ((0u - (joined & 1u)) & TwistMatrix);
+}
+
+constexpr std::uint32_t Tempered(std::uint32_t y) {
+  y ^= y >> 11;
+  y ^= (y << 7) & 0x9d2c5680u;
+  y ^= (y << 15) & 0xefc60000u;
+  return y ^ (y >> 18);
+}
+
+}  // namespace
+
+void MakeBlock() {
+  std::uint32_t* const s = Engine.State;
+  // Three loops, so that no index wraps and each loop reads only words it has
+  // not yet replaced, or replaced at least 227 words before.
+  for (int i = 0; i < StateSize - Shift; ++i) s[i] = Twisted(s[i], s[i + 1], s[i + Shift]);
+  for (int i = StateSize - Shift; i < StateSize - 1; ++i) s[i] = Twisted(s[i], s[i + 1], s[i + Shift - StateSize]);
+  s[StateSize - 1] = Twisted(s[StateSize - 1], s[0], s[Shift - 1]);
+  for (int i = 0; i < StateSize; ++i) Engine.Outputs[i] = Tempered(s[i]);
+  Engine.Next = 0;
+}
+
+std::int32_t RollAgainWhileUneven(std::uint32_t n, std::uint64_t product) {
+  const std::uint32_t threshold = (0u - n) % n;  // 2^32 mod n
+  while (static_cast<std::uint32_t>(product) < threshold) product = std::uint64_t{EngineOutput()} * n;
+  return static_cast<std::int32_t>(product >> 32);
 }
 
 std::int32_t RollByDetour(std::int32_t n, RollFor what) {
+  ++Drawn;
   std::int32_t result = 0;
   if (!Script.empty()) {
     result = Script.front();
@@ -59,7 +92,9 @@ std::int32_t RollByDetour(std::int32_t n, RollFor what) {
   return result;
 }
 
-}  // namespace
+}  // namespace dice_detail
+
+using namespace dice_detail;
 
 std::string_view RollForName(RollFor what) { return RollForNames[static_cast<std::size_t>(what)]; }
 
@@ -72,18 +107,9 @@ std::uint32_t SeedGenerator() {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     seed = static_cast<std::uint32_t>(micros ^ (micros >> 32));
   }
-  Engine.seed(seed);
+  Engine.Seed(seed);
   return seed;
 }
-
-std::int32_t Roll(std::int32_t n, RollFor what) {
-  ++Drawn;
-  if (Detour) [[unlikely]]
-    return RollByDetour(n, what);
-  return DrawFromEngine(n);
-}
-
-void RollPercent(RollFor what) { LastRoll = static_cast<std::int16_t>(Roll(100, what) + 1); }
 
 void ScriptRolls(std::initializer_list<std::int32_t> results) {
   Script.insert(Script.end(), results);
@@ -106,11 +132,6 @@ void ClearScript() {
 void RecordRolls(std::vector<RollRecord>* record) {
   Record = record;
   UpdateDetour();
-}
-
-std::span<const RollRecord> RecordedRolls() {
-  if (Record == nullptr) return {};
-  return *Record;
 }
 
 std::uint64_t RollsDrawn() { return Drawn; }

@@ -3,9 +3,15 @@
 // multiply-and-reject draw, so a seed gives the same treasure on every build.
 // Tests can put a script of die results in the generator's place, and a record
 // can be kept of every draw and what it decided (--explain).
+//
+// Roll is inline and its usual path is a few instructions: the engine hands out
+// a block of outputs made 624 at a time. Anything that must see or replace the
+// draws (the test script, the record) turns on the detour, the one branch off
+// that path; what a die decides is passed along only to the detour, so naming
+// it costs the usual path nothing.
 
 #include <cstdint>
-#include <deque>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -42,14 +48,10 @@ enum class RollFor : std::uint8_t {
 };
 inline constexpr int RollForCount = static_cast<int>(RollFor::Size) + 1;
 
-// The word of the reports: "category", "table", ...; "" for Unnamed.
+// The word of the reports: "category", "table", ...; "" for Unnamed. No word is
+// longer than RollForNameMax, so that a report can size its room for them.
 std::string_view RollForName(RollFor what);
-
-// A uniform whole number from 0 to n-1, n at least 1; what says what it decides.
-std::int32_t Roll(std::int32_t n, RollFor what);
-
-// LastRoll := Roll(100) + 1.
-void RollPercent(RollFor what);
+inline constexpr std::size_t RollForNameMax = 16;
 
 // One draw as a die shows it: a Die-sided die (Roll's n) that came up Face,
 // 1 to Die (Roll's result + 1).
@@ -63,8 +65,79 @@ struct RollRecord {
 // While a record is given, every draw, scripted or not, is appended to it in
 // the order drawn; nullptr stops recording. The caller owns and empties it.
 void RecordRolls(std::vector<RollRecord>* record);
+
+namespace dice_detail {
+
+// MT19937 (32-bit, the standard parameters), its state twisted a whole block
+// at a time and the block's tempered outputs kept to be handed out in order:
+// the same sequence as std::mt19937, with loops the compiler can vectorise.
+inline constexpr int StateSize = 624;
+
+struct Mt19937 {
+  // The standard one-number seeding; a block is made at the first draw.
+  constexpr void Seed(std::uint32_t seed) {
+    State[0] = seed;
+    for (int i = 1; i < StateSize; ++i) {
+      const std::uint32_t previous = State[i - 1];
+      State[i] = 1812433253u * (previous ^ (previous >> 30)) + static_cast<std::uint32_t>(i);
+    }
+    Next = StateSize;
+  }
+  std::uint32_t Outputs[StateSize] = {};
+  std::uint32_t State[StateSize] = {};
+  int Next = StateSize;  // the next output to hand out; StateSize: make a block first
+};
+
+// The standard engine's default seed, for draws before SeedGenerator.
+inline constexpr std::uint32_t DefaultSeed = 5489;
+
+extern Mt19937 Engine;
+// True while something takes the engine's place or watches the draws.
+extern bool Detour;
+extern std::uint64_t Drawn;
+extern std::vector<RollRecord>* Record;  // RecordRolls's record, or none
+
+void MakeBlock();
+std::int32_t RollByDetour(std::int32_t n, RollFor what);
+std::int32_t RollAgainWhileUneven(std::uint32_t n, std::uint64_t product);
+
+}  // namespace dice_detail
+
 // The draws recorded so far; empty when nothing records.
-std::span<const RollRecord> RecordedRolls();
+inline std::span<const RollRecord> RecordedRolls() {
+  if (dice_detail::Record == nullptr) return {};
+  return *dice_detail::Record;
+}
+
+// The engine's next 32-bit output.
+inline std::uint32_t EngineOutput() {
+  using namespace dice_detail;
+  if (Engine.Next == StateSize) [[unlikely]]
+    MakeBlock();
+  return Engine.Outputs[Engine.Next++];
+}
+
+// A uniform draw from the engine, 0 to n-1, seen by nothing.
+inline std::int32_t DrawFromEngine(std::int32_t n) {
+  const auto range = static_cast<std::uint32_t>(n);
+  const std::uint64_t product = std::uint64_t{EngineOutput()} * range;
+  // A low word below n may be one of the 2^32 mod n that make the draw uneven.
+  if (static_cast<std::uint32_t>(product) < range) [[unlikely]]
+    return dice_detail::RollAgainWhileUneven(range, product);
+  return static_cast<std::int32_t>(product >> 32);
+}
+
+// A uniform whole number from 0 to n-1, n at least 1; what says what it decides.
+inline std::int32_t Roll(std::int32_t n, RollFor what) {
+  using namespace dice_detail;
+  if (Detour) [[unlikely]]
+    return RollByDetour(n, what);
+  ++Drawn;
+  return DrawFromEngine(n);
+}
+
+// LastRoll := Roll(100) + 1.
+inline void RollPercent(RollFor what) { LastRoll = static_cast<std::int16_t>(Roll(100, what) + 1); }
 
 // Scripted dice: while the script holds results, Roll(n) returns the next one
 // (which must lie in 0 to n-1) instead of drawing. RollPercent takes d100

@@ -44,6 +44,69 @@ constexpr std::array<int, tables::TableCount + 1> TableCategory = {0, 1, 1, 2, 2
 constexpr std::array<std::string_view, common::CategoryCount + 1> CategoryNames = {
     "", "potions", "scrolls", "rings", "rods", "misc-magic", "armor", "swords", "misc-weapons"};
 
+constexpr int SubTableOf(int category, int roll) {
+  for (const SubTable& sub : Categories[static_cast<std::size_t>(category) - 1].SubTables) {
+    if (roll < sub.Below) return sub.Table;
+  }
+  return 0;
+}
+
+// The choosers look their rolls up in tables made from the rules above, so that
+// a draw costs no search: by d100 result (index 1 to 100).
+using ByRoll = std::array<std::uint8_t, 101>;
+
+constexpr std::array<ByRoll, common::CategoryCount + 1> TableBySubTableRoll = [] {
+  std::array<ByRoll, common::CategoryCount + 1> tables{};
+  for (int c = 1; c <= common::CategoryCount; ++c) {
+    for (int roll = 1; roll <= 100; ++roll) {
+      tables[static_cast<std::size_t>(c)][static_cast<std::size_t>(roll)] =
+          static_cast<std::uint8_t>(SubTableOf(c, roll));
+    }
+  }
+  return tables;
+}();
+
+// The category of each category roll under the switches it was made for.
+struct CategoryLookup {
+  common::CategorySwitches Switches{};
+  bool Made = false;
+  bool AnyOn = false;
+  ByRoll CategoryByRoll{};
+};
+CategoryLookup KeptCategories;
+
+const CategoryLookup& CurrentCategories() {
+  if (!KeptCategories.Made || KeptCategories.Switches != common::IncludeFlags) [[unlikely]] {
+    KeptCategories.Switches = common::IncludeFlags;
+    KeptCategories.AnyOn = AnyCategoryOn();
+    for (int roll = 1; roll <= 100; ++roll)
+      KeptCategories.CategoryByRoll[static_cast<std::size_t>(roll)] = static_cast<std::uint8_t>(CategoryOfRoll(roll));
+    KeptCategories.Made = true;
+  }
+  return KeptCategories;
+}
+
+// The row of each row roll in every table, for the tables' edition it was made from.
+struct RowLookup {
+  std::uint32_t Edition = 0;
+  bool Made = false;
+  std::array<ByRoll, tables::TableCount + 1> RowByRoll{};
+};
+RowLookup KeptRows;
+
+const RowLookup& CurrentRows() {
+  if (!KeptRows.Made || KeptRows.Edition != tables::TablesEdition) [[unlikely]] {
+    for (int t = 0; t <= tables::TableCount; ++t) {
+      for (int roll = 1; roll <= 100; ++roll)
+        KeptRows.RowByRoll[static_cast<std::size_t>(t)][static_cast<std::size_t>(roll)] =
+            static_cast<std::uint8_t>(RowOfRoll(t, roll));
+    }
+    KeptRows.Edition = tables::TablesEdition;
+    KeptRows.Made = true;
+  }
+  return KeptRows;
+}
+
 }  // namespace
 
 std::string_view CategoryName(int category) { return CategoryNames[static_cast<std::size_t>(category)]; }
@@ -64,12 +127,7 @@ int CategoryOfRoll(int roll) {
   return 0;
 }
 
-int TableOfSubTableRoll(int category, int roll) {
-  for (const SubTable& sub : Categories[static_cast<std::size_t>(category) - 1].SubTables) {
-    if (roll < sub.Below) return sub.Table;
-  }
-  return 0;
-}
+int TableOfSubTableRoll(int category, int roll) { return SubTableOf(category, roll); }
 
 int RowOfRoll(int table, int roll) {
   const auto& rows = tables::ItemTables[static_cast<std::size_t>(table)];
@@ -80,14 +138,15 @@ int RowOfRoll(int table, int roll) {
 }
 
 void ChooseTable() {
-  if (!AnyCategoryOn()) throw std::logic_error("ChooseTable with every category switched off");
+  const CategoryLookup& lookup = CurrentCategories();
+  if (!lookup.AnyOn) throw std::logic_error("ChooseTable with every category switched off");
   TableNo = 0;
   while (TableNo == 0) {
     RollPercent(RollFor::Category);
-    const int category = CategoryOfRoll(LastRoll);
+    const int category = lookup.CategoryByRoll[static_cast<std::size_t>(LastRoll)];
     if (category != 0) {
       RollPercent(RollFor::Table);
-      TableNo = static_cast<std::uint8_t>(TableOfSubTableRoll(category, LastRoll));
+      TableNo = TableBySubTableRoll[static_cast<std::size_t>(category)][static_cast<std::size_t>(LastRoll)];
     }
   }
 }
@@ -95,7 +154,7 @@ void ChooseTable() {
 void ChooseRow() {
   RowNo = 0;
   RollPercent(RollFor::Row);
-  RowNo = static_cast<std::uint8_t>(RowOfRoll(TableNo, LastRoll));
+  RowNo = CurrentRows().RowByRoll[TableNo][static_cast<std::size_t>(LastRoll)];
   if (RowNo == 0) throw std::logic_error("item table without a closing row");
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // One item's line and value.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,12 +15,75 @@ namespace quorvane::generation {
 
 inline constexpr std::size_t ItemLineLength = 80;
 
-extern std::string ItemLine;  // at most 80 characters
+// The text of an item line: at most 80 characters, kept in place, so that the
+// appends of an item are plain copies. It reads like a string; a longer text
+// is cut at 80 characters, as every append to the line is.
+class ItemText {
+ public:
+  ItemText() = default;
+  ItemText& operator=(std::string_view text) {
+    size_ = 0;
+    Append(text);
+    return *this;
+  }
+  // Appends text, keeping the first 80 characters of the result.
+  void Append(std::string_view text) {
+    const std::size_t taken = std::min(text.size(), ItemLineLength - size_);
+    std::memcpy(chars_ + size_, text.data(), taken);
+    size_ += taken;
+    mark_ = 0;
+  }
+  // Whole-piece copies: the first length characters of text, which holds at
+  // least 80 (Assign) or at most Slack (Append); the pieces may reach past the
+  // 80 characters into room kept for them.
+  static constexpr std::size_t Slack = 32;
+  template <std::size_t N>
+  void AssignStart(const char (&text)[N], std::size_t length) {
+    static_assert(N >= ItemLineLength);
+    std::memcpy(chars_, text, ItemLineLength);
+    size_ = std::min(length, ItemLineLength);
+    mark_ = 0;
+  }
+  template <std::size_t N>
+  void AppendStart(const char (&text)[N], std::size_t length) {
+    static_assert(N <= Slack);
+    std::memcpy(chars_ + size_, text, N);
+    size_ += std::min(length, ItemLineLength - size_);
+    mark_ = 0;
+  }
+  void clear() {
+    size_ = 0;
+    mark_ = 0;
+  }
+  // A mark that the one who last set the text may leave, to know it again
+  // without comparing; every change clears it (0).
+  void Mark(std::uint8_t mark) { mark_ = mark; }
+  std::uint8_t MarkLeft() const { return mark_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const char* data() const { return chars_; }
+  std::string substr(std::size_t from, std::size_t count = std::string::npos) const {
+    return std::string(std::string_view(*this).substr(from, count));
+  }
+  operator std::string_view() const { return {chars_, size_}; }
+  operator std::string() const { return std::string(chars_, size_); }
+
+  friend bool operator==(const ItemText& text, std::string_view other) { return std::string_view(text) == other; }
+  friend std::string operator+(const ItemText& text, std::string_view more) { return std::string(text).append(more); }
+  friend std::ostream& operator<<(std::ostream& out, const ItemText& text);
+
+ private:
+  char chars_[ItemLineLength + Slack] = {};
+  std::size_t size_ = 0;
+  std::uint8_t mark_ = 0;
+};
+
+extern ItemText ItemLine;     // at most 80 characters
 extern double ItemValue;      // hundreds of gold pieces
 extern std::int16_t Charges;  // 0: no charges text
 
 // Appends text to ItemLine, keeping the first 80 characters of the result.
-void AppendToItemLine(std::string_view text);
+inline void AppendToItemLine(std::string_view text) { ItemLine.Append(text); }
 // The table's prefix, and the charges of rods, staves and wands.
 void AddNamePrefix();
 // Name, refinement, charges text and modifier; writes the line to OutFile,

@@ -1,10 +1,12 @@
 #include "generation/odds.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <numeric>
+#include <vector>
 
+#include "common/json.hpp"
 #include "common/settings.hpp"
+#include "common/writing.hpp"
 #include "generation/draw.hpp"
 #include "generation/refinements/refinements.hpp"
 #include "tables/item_tables.hpp"
@@ -53,11 +55,13 @@ RollRange RowRolls(int table, int row) {
   return range;
 }
 
-std::string Percent(const Chance& chance) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%9.4f%%", chance.Value() * 100);
-  return text;
+std::string Padded(std::string_view text, int width) {
+  std::string out;
+  common::AppendPadded(out, text, width);
+  return out;
 }
+
+std::string Percent(const Chance& chance) { return common::FormatFixed(chance.Value() * 100, 4); }
 
 std::string Fraction(const Chance& chance) {
   return std::to_string(chance.Numerator) + "/" + std::to_string(chance.Denominator);
@@ -91,7 +95,78 @@ double MeanRowValue(int table, int row, const RollRange& rolls) {
   return code != 0 ? RefinementExpectedValue(-code, rolls.Low, rolls.High) : item.Value;
 }
 
+// Whether a row that the given row rolls reach can give an item worth more than
+// 0 gp at the modifier: a base value that the report's rounding leaves above 0,
+// or a code whose handler has a value for those rolls (no handler's value is
+// ever below 0, so a mean above 0 means some item above 0).
+bool RowWorthSomething(int table, int row, const RollRange& rolls) {
+  if (rolls.Count() <= 0) return false;
+  const tables::ItemRow& item = tables::ItemTables[table][row];
+  if (const int code = tables::RefinementCodeOf(item)) return RefinementExpectedValue(-code, rolls.Low, rolls.High) > 0;
+  return common::RoundHalfAway(item.Value * common::ValueModifier * 100) > 0;
+}
+
+bool TableWorthSomething(int table) {
+  for (int r = 1; r <= tables::RowCount(table); ++r) {
+    if (RowWorthSomething(table, r, RowRolls(table, r))) return true;
+  }
+  return false;
+}
+
+// The switched-on categories that have no item worth more than 0 gp.
+std::vector<int> WorthlessSwitchedOnCategories() {
+  std::vector<int> worthless;
+  for (int c = 1; c <= common::CategoryCount; ++c) {
+    if (common::IncludeFlags[static_cast<std::size_t>(c)] && !CategoryWorthSomething(c)) worthless.push_back(c);
+  }
+  return worthless;
+}
+
+// The gold pieces a row gives at the modifier: its value as the report rounds
+// it, or its code's mean for the rolls that reach it.
+std::string RowValueText(int table, int row, const RollRange& rolls) {
+  const tables::ItemRow& item = tables::ItemTables[table][row];
+  const double gp = MeanRowValue(table, row, rolls) * common::ValueModifier * 100;
+  return tables::RefinementCodeOf(item) != 0 ? common::FormatFixed(gp, 2) : common::FormatRounded(gp, 0);
+}
+
+std::string ModifierText() { return common::FormatRounded(common::ValueModifier * 100, 0); }
+
 }  // namespace
+
+bool CategoryWorthSomething(int category) {
+  for (int t = 1; t <= tables::TableCount; ++t) {
+    if (CategoryOfTable(t) == category && TableWorthSomething(t)) return true;
+  }
+  return false;
+}
+
+bool AnyItemWorthSomething() {
+  for (int t = 1; t <= tables::TableCount; ++t) {
+    if (TableChance(t).Numerator != 0 && TableWorthSomething(t)) return true;
+  }
+  return false;
+}
+
+std::vector<tables::CheckWarning> WorthlessCategoryWarnings() {
+  std::vector<tables::CheckWarning> warnings;
+  for (int c = 1; c <= common::CategoryCount; ++c) {
+    if (CategoryWorthSomething(c)) continue;
+    int first = 0, last = 0;
+    for (int t = 1; t <= tables::TableCount; ++t) {
+      if (CategoryOfTable(t) != c) continue;
+      if (first == 0) first = t;
+      last = t;
+    }
+    const std::string tablesText = first == last ? "table " + std::to_string(first)
+                                                 : "tables " + std::to_string(first) +
+                                                       (last == first + 1 ? " and " : " to ") + std::to_string(last);
+    warnings.push_back({tables::ItemTables[first][1].Line,
+                        "category " + std::string(CategoryName(c)) + " (" + tablesText +
+                            "): every item is worth nothing, so a report of this category alone would never end"});
+  }
+  return warnings;
+}
 
 double ExpectedItemValue() {
   double expected = 0;  // hundreds of gold pieces, before the modifier
@@ -107,36 +182,83 @@ double ExpectedItemValue() {
 }
 
 std::string DescribeOdds() {
-  std::string text = "Chance per item of every table and row (switched-on categories only)\n";
+  std::string text = "Chance per item of every table and row (switched-on categories only), values in gp at modifier " +
+                     ModifierText() + "%\n";
   for (int t = 1; t <= tables::TableCount; ++t) {
     const Chance table = TableChance(t);
     if (table.Numerator == 0) continue;
     text += "\nTable " + std::to_string(t) + " (" + std::string(CategoryName(CategoryOfTable(t))) + ")  " +
-            Percent(table) + "  " + Fraction(table) + "\n";
+            Padded(Percent(table), 9) + "%  " + Fraction(table) + "\n";
     for (int r = 1; r <= tables::RowCount(t); ++r) {
       const tables::ItemRow& row = tables::ItemTables[t][r];
       const RollRange rolls = RowRolls(t, r);
       const Chance chance = RowChance(table, rolls);
       const int code = tables::RefinementCodeOf(row);
-      std::string what;
+      std::string what = row.Name;
+      std::string value = RowValueText(t, r, rolls) + " gp";
       if (code != 0) {
-        what = "code " + std::to_string(code);
-      } else {
-        char gp[32];
-        std::snprintf(gp, sizeof gp, "%g gp", row.Value * 100);
-        what = gp;
+        if (!what.empty()) what += "  ";
+        what += "[code " + std::to_string(code) + ": " + std::string(RefinementDescription(-code)) + "]";
+        value = "mean " + value;
       }
-      char line[160];
-      std::snprintf(line, sizeof line, "  row %2d  %s  %-13s  %-10s  %s\n", r, Percent(chance).c_str(),
-                    Fraction(chance).c_str(), what.c_str(), row.Name.c_str());
+      std::string line =
+          "  row " + Padded(std::to_string(r), 2) + "  " + Padded(Percent(chance), 9) + "%  " + Fraction(chance);
+      line.append(line.size() < 38 ? 38 - line.size() : 1, ' ');
+      line += Padded(value, 17) + "  " + what + "\n";
       text += line;
     }
   }
-  char footer[128];
-  std::snprintf(footer, sizeof footer, "\nExpected value per item: %.2f gp (modifier %g%%)\n", ExpectedItemValue(),
-                common::ValueModifier * 100);
-  text += footer;
+  text += "\nExpected value per item: " + common::FormatFixed(ExpectedItemValue(), 2) + " gp (modifier " +
+          ModifierText() + "%)\n";
+  const std::vector<int> worthless = WorthlessSwitchedOnCategories();
+  if (!worthless.empty()) {
+    text += "Categories whose items are all worth nothing:";
+    for (std::size_t i = 0; i < worthless.size(); ++i) {
+      text += (i == 0 ? " " : ", ") + std::string(CategoryName(worthless[i]));
+    }
+    text += "\n";
+  }
+  if (!AnyItemWorthSomething()) text += common::Capitalised(NothingWorthText) + ".\n";
   return text;
+}
+
+std::string DescribeOddsJson() {
+  common::JsonWriter json;
+  json.BeginObject().Key("modifier_percent").RawNumber(ModifierText()).Key("tables").BeginArray();
+  const auto chance = [&json](const Chance& c) {
+    json.Key("percent").RawNumber(Percent(c));
+    json.Key("numerator").Number(static_cast<std::int64_t>(c.Numerator));
+    json.Key("denominator").Number(static_cast<std::int64_t>(c.Denominator));
+  };
+  for (int t = 1; t <= tables::TableCount; ++t) {
+    const Chance table = TableChance(t);
+    if (table.Numerator == 0) continue;
+    json.BeginObject().Key("table").Number(t).Key("category").String(CategoryName(CategoryOfTable(t)));
+    chance(table);
+    json.Key("rows").BeginArray();
+    for (int r = 1; r <= tables::RowCount(t); ++r) {
+      const tables::ItemRow& row = tables::ItemTables[t][r];
+      const RollRange rolls = RowRolls(t, r);
+      json.BeginObject().Key("row").Number(r).Key("name").String(row.Name);
+      chance(RowChance(table, rolls));
+      if (const int code = tables::RefinementCodeOf(row)) {
+        json.Key("code").Number(code).Key("code_text").String(RefinementDescription(-code));
+        json.Key("mean_value_gp").RawNumber(RowValueText(t, r, rolls));
+      } else {
+        json.Key("value_gp").RawNumber(RowValueText(t, r, rolls));
+      }
+      json.EndObject();
+    }
+    json.EndArray().EndObject();
+  }
+  json.EndArray();
+  json.Key("expected_value_gp").RawNumber(common::FormatFixed(ExpectedItemValue(), 2));
+  json.Key("worthless_categories").BeginArray();
+  for (const int c : WorthlessSwitchedOnCategories()) json.String(CategoryName(c));
+  json.EndArray();
+  json.Key("any_item_worth_something").Bool(AnyItemWorthSomething());
+  json.EndObject();
+  return json.Text();
 }
 
 }  // namespace quorvane::generation

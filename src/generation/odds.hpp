@@ -4,6 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/check.hpp"
 
 namespace quorvane::generation {
 
@@ -22,8 +26,29 @@ Chance RowChance(int table, int row);
 // The expected value of one item in gold pieces after the modifier.
 double ExpectedItemValue();
 
-// Every table and row with its chance, and the expected value of one item in
-// gold pieces after the modifier.
+// Whether category c (1 to 8), its switch aside, has a row that some roll reaches
+// and that can give an item worth more than 0 gp at the modifier (as the report
+// rounds it; a refinement code counts when its handler gives a value).
+bool CategoryWorthSomething(int category);
+
+// The same over the categories switched on: without such an item the stop rule
+// never holds, so a report would never end.
+bool AnyItemWorthSomething();
+
+// For the data check: a warning for each category, its switch aside, whose items
+// are all worth nothing, at the line where its first table begins.
+std::vector<tables::CheckWarning> WorthlessCategoryWarnings();
+
+// Why such a report is refused.
+inline constexpr std::string_view NothingWorthText =
+    "no item under these switches is worth anything, so a report would never end";
+
+// Every table and row with its chance and its value in gold pieces after the
+// modifier (a code's mean), the expected value of one item, and the switched-on
+// categories whose items are all worth nothing.
 std::string DescribeOdds();
+
+// The same figures as one JSON document.
+std::string DescribeOddsJson();
 
 }  // namespace quorvane::generation

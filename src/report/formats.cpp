@@ -1,6 +1,8 @@
 #include "report/formats.hpp"
 
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <string>
 
 #include "common/cp437.hpp"
@@ -40,23 +42,20 @@ class Json {
   }
 
   static void Item(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) {
-    std::string& text = Buffer();
-    text.clear();
-    if (!First) text.push_back(',');
-    First = false;
-    text += "{\"text\":";
-    common::AppendJsonString(text, item.Text);
-    text += ",\"value_gp\":";
-    common::AppendRounded(text, item.ValueGp, 0);
-    text += ",\"category\":\"";
-    text += generation::CategoryName(item.Category);
-    text += "\",\"table\":";
-    common::AppendWhole(text, item.Table);
-    text += ",\"row\":";
-    common::AppendWhole(text, item.Row);
-    if (context.Explain) AppendRolls(text, item.Rolls);
-    text += '}';
-    out.Write(text);
+    const bool explain = context.Explain;
+    std::size_t room = common::JsonStringRoom(item.Text.size()) + common::MaxRoundedLength + 128;
+    if (explain) room += RollsRoom(item.Rolls.size());
+    common::BufferedSink* buffered = out.Buffered();
+    if (buffered != nullptr && room <= common::BufferedSink::Capacity) {
+      // Straight into the report's buffer: no text is made and copied again.
+      char* start = buffered->Room(room);
+      buffered->Advance(static_cast<std::size_t>(WriteItem(start, item, explain) - start));
+    } else {
+      std::string& text = Buffer();
+      text.resize(room);
+      text.resize(static_cast<std::size_t>(WriteItem(text.data(), item, explain) - text.data()));
+      out.Write(text);
+    }
   }
 
   static void Footer(common::TextSink& out, const ReportTotals& totals, const FormatContext& context) {
@@ -72,20 +71,53 @@ class Json {
   }
 
  private:
-  // ,"rolls":[{"die":N,"face":F,"for":"WORD"},...]
-  static void AppendRolls(std::string& text, std::span<const generation::RollRecord> rolls) {
-    text += ",\"rolls\":[";
+  static char* Put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+  }
+
+  // The item's object, and the comma before every one but the first; with
+  // explain, its draws too.
+  static char* WriteItem(char* at, const generation::FinishedItem& item, bool explain) {
+    if (!First) *at++ = ',';
+    First = false;
+    at = Put(at, "{\"text\":");
+    at = common::WriteJsonString(at, item.Text);
+    at = Put(at, ",\"value_gp\":");
+    at = common::WriteRounded(at, item.ValueGp);
+    at = Put(at, ",\"category\":\"");
+    at = Put(at, generation::CategoryName(item.Category));
+    at = Put(at, "\",\"table\":");
+    at = std::to_chars(at, at + 12, item.Table).ptr;
+    at = Put(at, ",\"row\":");
+    at = std::to_chars(at, at + 12, item.Row).ptr;
+    if (explain) at = WriteRolls(at, item.Rolls);
+    *at++ = '}';
+    return at;
+  }
+
+  // The most that WriteRolls writes for n draws: each {"die":N,"face":F,"for":"WORD"}
+  // and its comma, with two numbers of at most 11 characters.
+  static constexpr std::size_t RollsRoom(std::size_t n) { return 12 + n * (27 + 2 * 11 + generation::RollForNameMax); }
+
+  // ,"rolls":[{"die":N,"face":F,"for":"WORD"},...]. Kept out of WriteItem, and
+  // its numbers (at least 1) written unsigned, so that the compiler still writes
+  // the item's own numbers in place: the item without --explain stays as quick.
+  [[gnu::noinline]] static char* WriteRolls(char* at, std::span<const generation::RollRecord> rolls) {
+    at = Put(at, ",\"rolls\":[");
     for (std::size_t i = 0; i < rolls.size(); ++i) {
-      if (i != 0) text.push_back(',');
-      text += "{\"die\":";
-      common::AppendWhole(text, rolls[i].Die);
-      text += ",\"face\":";
-      common::AppendWhole(text, rolls[i].Face);
-      text += ",\"for\":\"";
-      text += generation::RollForName(rolls[i].For);
-      text += "\"}";
+      if (i != 0) *at++ = ',';
+      at = Put(at, "{\"die\":");
+      at = std::to_chars(at, at + 12, static_cast<std::uint32_t>(rolls[i].Die)).ptr;
+      at = Put(at, ",\"face\":");
+      at = std::to_chars(at, at + 12, static_cast<std::uint32_t>(rolls[i].Face)).ptr;
+      at = Put(at, ",\"for\":\"");
+      at = Put(at, generation::RollForName(rolls[i].For));
+      *at++ = '"';
+      *at++ = '}';
     }
-    text.push_back(']');
+    *at++ = ']';
+    return at;
   }
 
   static inline bool First = true;

@@ -2,11 +2,14 @@
 
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
+#include "common/signals.hpp"
 #include "common/writing.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
+#include "generation/odds.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/windows.hpp"
+#include "tables/item_tables.hpp"
 
 namespace quorvane::report {
 namespace {
@@ -23,6 +26,10 @@ void WriteLine(std::string_view text) {
 // With every category off no item can be drawn: the run ends at once instead of
 // waiting for a table forever.
 bool MoreItems() { return !RunFinished() && generation::AnyCategoryOn(); }
+
+// What the draw keeps from the rows is made anew for every run, so that rows
+// edited in place between runs are seen even without word of it.
+void StartRun() { tables::NoteTablesChanged(); }
 
 void WriteFooter(std::string_view indent) {
   OutFile->WriteLineEnd();
@@ -55,10 +62,15 @@ bool RunFinished() {
   return common::ItemCount >= common::CountTarget && common::TotalValue * 100 > common::ValueTarget;
 }
 
+bool RunNeverEnds() { return !RunFinished() && generation::AnyCategoryOn() && !generation::AnyItemWorthSomething(); }
+
 void PrinterReport() {
+  StartRun();
   WriteLine("Magical Treasure");
   OutFile->WriteLineEnd();
   while (MoreItems()) {
+    // A run reads no key, so it looks for Ctrl-C, a hang-up or Ctrl-Z itself.
+    common::EndIfSignalled();
     generation::ChooseTable();
     generation::ChooseRow();
     generation::AddNamePrefix();
@@ -69,10 +81,12 @@ void PrinterReport() {
 }
 
 void ConsoleReport() {
+  StartRun();
   screen::SelectWindow(2);
   WriteLine(" Magical Treasure");
   OutFile->WriteLineEnd();
   while (MoreItems()) {
+    common::EndIfSignalled();
     generation::ChooseTable();
     generation::ChooseRow();
     generation::AddNamePrefix();

@@ -6,6 +6,11 @@ namespace quorvane::report {
 // The stop test: the count is reached and the total is above the value target.
 bool RunFinished();
 
+// True when the run, as its state stands, could never end: its stop rule does not
+// hold yet and no item the switches allow is worth more than 0 gp. (With every
+// category off the run ends at once, empty.)
+bool RunNeverEnds();
+
 // The whole report to OutFile on the printer (or a batch stream).
 void PrinterReport();
 

@@ -37,7 +37,10 @@ std::string ReadKeyboardLine() {
       }
       continue;
     }
-    if (key >= 32 && key <= 255 && line.size() < MaxLineLength) {
+    if (key == '\t' && line.size() < MaxLineLength) {
+      line.push_back('\t');
+      WriteChar(' ');
+    } else if (key >= 32 && key <= 255 && line.size() < MaxLineLength) {
       line.push_back(static_cast<char>(key));
       WriteChar(static_cast<std::uint8_t>(key));
     }

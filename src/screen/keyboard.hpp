@@ -14,23 +14,27 @@ namespace quorvane::screen {
 inline constexpr int KeyEnter = -2;
 inline constexpr int KeyBackspace = -3;
 inline constexpr int KeyboardGone = -4;  // the keyboard can no longer be read at all
+// A key press that is no character: Escape, a cursor, editing or function key, a
+// control key. It ends a pause; a typed line ignores it.
+inline constexpr int KeyOther = -5;
 
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // Shows the console as it stands, then waits for a key: a character 32-255 or
-  // one of the Key constants above.
+  // Shows the console as it stands, then waits for a key: a character 32-255, a
+  // Tab ('\t') or one of the Key constants above.
   virtual int NextKey() = 0;
 };
 
 void SetKeySource(KeySource* source);
 
-// Reads a line in the active window: typed characters are echoed at the cursor,
+// Reads a line in the active window: typed characters are echoed at the cursor
+// (a Tab as one blank; it stays a Tab in the line, where it ends a number),
 // Backspace erases, Enter ends the line and moves the cursor to the next row.
 // Ends the program with status 0 when the keyboard is gone.
 std::string ReadKeyboardLine();
 
-// Waits for one key press, not echoed.
+// Waits for one key press, not echoed: any key, Escape and function keys included.
 void WaitForKeyPress();
 
 // The number reader's source on the keyboard: reads a new line whenever it needs

@@ -13,12 +13,15 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <string>
 
 #include "common/cp437.hpp"
 #include "common/runtime_error.hpp"
+#include "common/signals.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
 
@@ -27,23 +30,28 @@ namespace {
 
 SCREEN* Terminal = nullptr;
 bool Unicode = false;
-volatile std::sig_atomic_t PendingSignal = 0;
-volatile std::sig_atomic_t PendingSuspend = 0;
 std::uint64_t ShownChanges = ~std::uint64_t{0};
 
 // PC palette order to curses colour numbers.
 constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-void OnEndSignal(int signal) { PendingSignal = signal; }
-void OnSuspendSignal(int) { PendingSuspend = 1; }
+// Ending signals and a stop at the keyboard are only noted here; the key reader,
+// the report runs and every blocking open act on them.
+void OnSignal(int signal) { common::NoteSignal(signal); }
 
 void Install(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  common::AddNotedSignals(action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked key read must return
   sigaction(signal, &action, nullptr);
+}
+
+const char* Capability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
 bool TooSmall() { return COLS < ScreenColumns || LINES < ScreenRows; }
@@ -65,10 +73,11 @@ void LeaveAlternateScreen() {
   ShownChanges = ~std::uint64_t{0};
 }
 
-void MoveTerminalCursorBelowFrames() {
-  if (const char* cup = tigetstr(const_cast<char*>("cup")); cup != nullptr && cup != reinterpret_cast<char*>(-1)) {
-    putp(tiparm(cup, ScreenRows - 1, 0));
-  }
+// When the terminal is given back: rows 1 to 24 keep the frames, row 25 and
+// everything below it are cleared for the shell, the cursor at row 25, column 1.
+void ClearBelowFrames() {
+  if (const char* cup = Capability("cup"); cup != nullptr) putp(tiparm(cup, ScreenRows - 1, 0));
+  if (const char* ed = Capability("ed"); ed != nullptr) putp(ed);
   std::fflush(stdout);
 }
 
@@ -130,16 +139,63 @@ void Show() {
   refresh();
 }
 
+// The suspend hook: a stop asked at the keyboard, at a key read or during a run.
 void Suspend() {
-  PendingSuspend = 0;
   endwin();
-  MoveTerminalCursorBelowFrames();
+  ClearBelowFrames();
   Install(SIGTSTP, SIG_DFL);
   std::raise(SIGTSTP);
   // Continued: curses goes back to the alternate screen on its first refresh.
-  Install(SIGTSTP, OnSuspendSignal);
+  Install(SIGTSTP, OnSignal);
   LeaveAlternateScreen();
   Show();
+}
+
+// No key press: a resize, or a read that brought nothing.
+constexpr int NoKey = -100;
+
+// An Escape that curses did not turn into a key: the rest of an escape sequence
+// it does not know is already waiting, and belongs to the same key press. Any
+// other key after it is a key of its own, typed ahead, and is put back.
+void SkipRestOfEscapeSequence() {
+  nodelay(stdscr, TRUE);
+  wint_t next = 0;
+  int result = get_wch(&next);
+  if (result == OK && (next == '[' || next == 'O')) {
+    // A control sequence ends with a byte from '@' to '~'; SS3 is one byte long.
+    const bool control = next == '[';
+    while ((result = get_wch(&next)) == OK) {
+      if (!control || (next >= 0x40 && next <= 0x7E)) break;
+    }
+  } else if (result == OK) {
+    unget_wch(static_cast<wchar_t>(next));
+  } else if (result == KEY_CODE_YES) {
+    ungetch(static_cast<int>(next));
+  }
+  nodelay(stdscr, FALSE);
+}
+
+int Translate(int result, wint_t key) {
+  if (result == KEY_CODE_YES) {
+    switch (key) {
+      case KEY_RESIZE: return NoKey;
+      case KEY_ENTER: return KeyEnter;
+      case KEY_BACKSPACE: return KeyBackspace;
+      default: return KeyOther;  // cursor, editing and function keys
+    }
+  }
+  if (key == 13 || key == 10) return KeyEnter;
+  if (key == 8 || key == 127) return KeyBackspace;
+  if (key == '\t') return '\t';
+  if (key == 27) {
+    SkipRestOfEscapeSequence();
+    return KeyOther;
+  }
+  if (key >= 32 && key < 127) return static_cast<int>(key);
+  for (int byte = 128; byte < 256; ++byte) {
+    if (common::Cp437ToUnicode[static_cast<std::size_t>(byte)] == key) return byte;
+  }
+  return KeyOther;  // control keys and characters that code page 437 lacks
 }
 
 class TerminalKeys final : public KeySource {
@@ -151,40 +207,70 @@ class TerminalKeys final : public KeySource {
     for (;;) {
       // Checked before the read too: a signal that came while drawing would
       // otherwise wait for the next key.
-      if (PendingSignal != 0) common::EndProgram(128 + PendingSignal);
+      common::EndIfSignalled();
+      if (!waiting_.empty() && !TooSmall()) {
+        const int key = waiting_.front();
+        waiting_.pop_front();
+        return key;
+      }
       Show();
       wint_t key = 0;
       errno = 0;
       const int result = get_wch(&key);
-      if (PendingSignal != 0) common::EndProgram(128 + PendingSignal);
-      if (PendingSuspend != 0) {
-        Suspend();
-        continue;
-      }
+      common::EndIfSignalled();
       if (result == ERR) {
         if (errno == EINTR) continue;
         if (++failures < 3) continue;
         return KeyboardGone;
       }
-      if (TooSmall()) continue;  // keys wait until the whole screen can be seen
-      if (result == KEY_CODE_YES) {
-        switch (key) {
-          case KEY_ENTER: return KeyEnter;
-          case KEY_BACKSPACE: return KeyBackspace;
-          default: continue;  // KEY_RESIZE and function keys are no key presses
-        }
+      const int pressed = Translate(result, key);
+      if (pressed == NoKey) continue;
+      // Keys typed while the screen cannot be seen whole wait, in order, until it can.
+      if (TooSmall()) {
+        waiting_.push_back(pressed);
+        continue;
       }
-      if (key == 13 || key == 10) return KeyEnter;
-      if (key == 8 || key == 127) return KeyBackspace;
-      if (key >= 32 && key < 127) return static_cast<int>(key);
-      for (int byte = 128; byte < 256; ++byte) {
-        if (common::Cp437ToUnicode[static_cast<std::size_t>(byte)] == key) return byte;
-      }
+      return pressed;
     }
   }
+
+ private:
+  std::deque<int> waiting_;
 };
 
 TerminalKeys Keys;
+
+// The terminal type as it may be shown: printable, and not too long.
+std::string Printable(const char* type) {
+  std::string shown;
+  for (const char* c = type; *c != '\0' && shown.size() < 40; ++c) {
+    shown.push_back(*c >= 32 && *c < 127 ? *c : '?');
+  }
+  return shown;
+}
+
+// Refuses a terminal type that is unknown, or that cannot place the cursor (the
+// menu would be a blank screen that still acts on typed commands), before the
+// terminal is touched: one line on standard error, like a missing terminal.
+[[noreturn]] void Refuse(int status, const std::string& why) {
+  std::fprintf(stderr,
+               "quorvane: %s, so the menu cannot be shown; --count or --value writes a report without a terminal\n",
+               why.c_str());
+  throw common::ProgramEnd{status, {}};
+}
+
+void CheckTerminalType() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') Refuse(common::NoTerminalError, "TERM is not set");
+  int error = 0;
+  if (setupterm(type, STDOUT_FILENO, &error) != OK) {
+    Refuse(common::NoTerminalError, "the terminal type \"" + Printable(type) + "\" is not known here");
+  }
+  const bool addressable = Capability("cup") != nullptr;
+  del_curterm(cur_term);
+  if (!addressable)
+    Refuse(common::UsageStatus, "the terminal type \"" + Printable(type) + "\" cannot place the cursor");
+}
 
 }  // namespace
 
@@ -195,11 +281,10 @@ void StartTerminal() {
   std::setlocale(LC_NUMERIC, "C");
   const char* codeset = nl_langinfo(CODESET);
   Unicode = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  CheckTerminalType();
   // Our handlers first, so curses leaves these signals to us.
-  Install(SIGINT, OnEndSignal);
-  Install(SIGTERM, OnEndSignal);
-  Install(SIGHUP, OnEndSignal);
-  Install(SIGTSTP, OnSuspendSignal);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) Install(signal, OnSignal);
+  common::SetSuspendHook(Suspend);
   Terminal = newterm(nullptr, stdout, stdin);
   if (Terminal == nullptr) common::RaiseRuntimeError(common::NoTerminalError, "terminal");
   set_term(Terminal);
@@ -221,8 +306,9 @@ void StopTerminal() {
   SetKeySource(nullptr);
   Show();  // the last screen is what stays, even if no key was read since it was drawn
   endwin();
-  MoveTerminalCursorBelowFrames();
+  ClearBelowFrames();
   delscreen(Terminal);
+  common::SetSuspendHook(nullptr);
   Terminal = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/run_state.hpp"
+#include "common/runtime_error.hpp"
 #include "common/settings.hpp"
 #include "common/sinks.hpp"
 #include "common/writing.hpp"
@@ -57,6 +58,9 @@ void RunBatchReport(const CommandLine& line) {
   common::ResetRunState();
   common::CountTarget = line.Count.value_or(0);
   common::ValueTarget = line.Value.value_or(0);
+  if (report::RunNeverEnds()) {
+    throw common::ProgramEnd(common::WorthlessStatus, "quorvane: " + std::string(generation::NothingWorthText));
+  }
   const report::OutputFormat& format = *line.Format;
   const report::FormatContext context{.PrintValue = common::PrintValue, .Seed = seed, .Explain = line.Explain};
   FormatListener listener(format, out, context);
@@ -71,20 +75,37 @@ void RunBatchReport(const CommandLine& line) {
   out.Flush();
 }
 
-namespace {
-
-void LoadAndPrint(std::string (*describe)()) {
+void RunCheck(const CommandLine& line) {
   std::signal(SIGPIPE, SIG_IGN);
-  tables::LoadItemTables();
   common::BufferedSink out(STDOUT_FILENO, "standard output");
-  out.Write(describe());
+  const bool json = line.Format->Name == "json";
+  try {
+    tables::LoadItemTables();
+  } catch (common::ProgramEnd& end) {
+    if (end.Message.empty()) throw;  // an ending signal, no fault of the file
+    if (json) {
+      out.Write(tables::CheckErrorJson(end));
+      out.Flush();
+      common::EndProgram(end.Status);
+    }
+    // What the reader expected and found, on the line after the error.
+    if (!end.Detail.empty()) end.Message += "\n" + end.Detail;
+    throw;
+  }
+  tables::CheckSummary summary = tables::SummariseItemTables();
+  for (tables::CheckWarning& warning : generation::WorthlessCategoryWarnings()) {
+    summary.Warnings.push_back(std::move(warning));
+  }
+  out.Write(json ? tables::CheckJson(std::move(summary)) : tables::CheckText(std::move(summary)));
   out.Flush();
 }
 
-}  // namespace
-
-void RunCheck() { LoadAndPrint(tables::DescribeItemTables); }
-
-void RunOdds() { LoadAndPrint(generation::DescribeOdds); }
+void RunOdds(const CommandLine& line) {
+  std::signal(SIGPIPE, SIG_IGN);
+  tables::LoadItemTables();
+  common::BufferedSink out(STDOUT_FILENO, "standard output");
+  out.Write(line.Format->Name == "json" ? generation::DescribeOddsJson() : generation::DescribeOdds());
+  out.Flush();
+}
 
 }  // namespace quorvane::shell

@@ -5,13 +5,17 @@
 
 namespace quorvane::shell {
 
-// One report as --count or --value asks, text or JSON, on standard output.
+// One report as --count or --value asks, text or JSON, on standard output; a
+// report that could never end is refused (exit status 65).
 void RunBatchReport(const CommandLine& line);
 
-// Loads the data file and prints its summary.
-void RunCheck();
+// Loads the data file and prints its summary and warnings, as text or JSON; a
+// file that does not load ends with its run-time error (as JSON: on standard
+// output, with the same exit status).
+void RunCheck(const CommandLine& line);
 
-// Loads the data file and prints the odds of the draw under the settings.
-void RunOdds();
+// Loads the data file and prints the odds of the draw under the settings, as
+// text or JSON.
+void RunOdds(const CommandLine& line);
 
 }  // namespace quorvane::shell

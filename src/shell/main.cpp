@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/runtime_error.hpp"
+#include "common/signals.hpp"
+#include "common/sinks.hpp"
 #include "generation/dice.hpp"
 #include "screen/terminal.hpp"
 #include "shell/batch.hpp"
@@ -20,11 +22,11 @@ int Run(const quorvane::shell::CommandLine& line) {
   using namespace quorvane;
   using shell::RunMode;
   if (line.Mode == RunMode::Help) {
-    std::fputs(shell::HelpText().c_str(), stdout);
+    common::WriteStandardOutput(shell::HelpText());
     return 0;
   }
   if (line.Mode == RunMode::Version) {
-    std::fputs(shell::VersionText().c_str(), stdout);
+    common::WriteStandardOutput(shell::VersionText());
     return 0;
   }
   tables::DataFileName = line.DataFile;
@@ -32,10 +34,10 @@ int Run(const quorvane::shell::CommandLine& line) {
   generation::SeedSetting = line.Seed;
   shell::StartingSettings = shell::StartSettingsOf(line);
   switch (line.Mode) {
-    case RunMode::Check: shell::RunCheck(); return 0;
+    case RunMode::Check: shell::RunCheck(line); return 0;
     case RunMode::Odds:
       shell::ApplyStartSettings(shell::StartingSettings);
-      shell::RunOdds();
+      shell::RunOdds(line);
       return 0;
     case RunMode::Report:
       shell::ApplyStartSettings(shell::StartingSettings);
@@ -57,6 +59,7 @@ int Run(const quorvane::shell::CommandLine& line) {
 int main(int argc, char** argv) {
   using namespace quorvane;
   shell::RunMode mode = shell::RunMode::Menu;
+  common::IgnoreWriteFaultSignals();
   try {
     const shell::CommandLine line = shell::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     mode = line.Mode;

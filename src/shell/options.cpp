@@ -136,9 +136,10 @@ constexpr std::array OptionTable = {
     Option{"--no-values", "",   "",       "item lines without the gold-piece value column",                 SetNoValues},
     Option{"--only",      "",   "LIST",   "switch on only these categories",                                SetOnly},
     Option{"--exclude",   "",   "LIST",   "switch off these categories",                                    SetExclude},
-    Option{"--format",    "",   "FORMAT", "output of --count and --value (default text)",                   SetFormat},
+    Option{"--format",    "",   "FORMAT", "output of --count and --value; of --check and --odds too,\n"
+                                          "which write text or json only (default text)",                   SetFormat},
     Option{"--explain",   "",   "",       "with --count or --value: every die an item draws and why",       SetExplain},
-    Option{"--check",     "",   "",       "check the data file and print a summary of it",                  SetCheck},
+    Option{"--check",     "",   "",       "check the data file: a summary of its tables, then warnings",    SetCheck},
     Option{"--odds",      "",   "",       "print the exact chance of every table and row per item and\n"
                                           "the expected value of an item, for the switches and modifier",   SetOdds},
     Option{"--help",      "-h", "",       "show this help",                                                 SetHelp},
@@ -241,7 +242,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   line.Mode = ModeOf(state);
   if (line.Mode == RunMode::Help || line.Mode == RunMode::Version) return std::move(line);
-  if (line.FormatGiven && line.Mode != RunMode::Report) throw UsageError("--format needs --count or --value");
+  if (line.FormatGiven) {
+    if (line.Mode == RunMode::Menu) throw UsageError("--format needs a report (--count or --value), --check or --odds");
+    const std::string_view name = line.Format->Name;
+    if (line.Mode != RunMode::Report && name != "text" && name != "json") {
+      throw UsageError("--check and --odds write text or json, not " + Quoted(name));
+    }
+  }
   if (line.Explain && line.Mode != RunMode::Report) throw UsageError("--explain needs --count or --value");
   if (line.Mode == RunMode::Report || line.Mode == RunMode::Odds) {
     if (std::none_of(line.IncludeFlags.begin() + 1, line.IncludeFlags.end(), [](bool on) { return on; })) {
@@ -269,8 +276,11 @@ std::string HelpText() {
     std::string names = "  ";
     if (!option.ShortName.empty()) names += std::string(option.ShortName) + ", ";
     names += option.Name;
-    // Two appends: g++ 12 at -O3 takes " " + string for an overlapping copy (-Wrestrict).
-    if (!option.Argument.empty()) names.append(" ").append(option.Argument);
+    if (!option.Argument.empty()) {
+      // Two appends: g++ 12 at -O3 warns falsely (-Wrestrict) on " " + std::string.
+      names += ' ';
+      names += option.Argument;
+    }
     names.resize(std::max(HelpColumn, names.size() + 2), ' ');
     text += names;
     for (const char c : option.Help) {
@@ -284,8 +294,9 @@ std::string HelpText() {
       "LIST is comma-separated names (in any letter case) or numbers: potions (1),\n"
       "scrolls (2), rings (3), rods (4), misc-magic (5), armor (6), swords (7),\n"
       "misc-weapons (8). An option given twice keeps its last value.\n"
-      "Exit status: 0 on success, 64 for a usage error, otherwise the number of the\n"
-      "run-time error shown.\n";
+      "Exit status: 0 on success, 64 for a usage error, 65 for a report that could\n"
+      "never end (no item under the switches is worth anything), otherwise the\n"
+      "number of the run-time error shown.\n";
   return text;
 }
 

@@ -4,6 +4,7 @@
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
 #include "common/writing.hpp"
+#include "generation/odds.hpp"
 #include "report/report.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
@@ -17,6 +18,14 @@ constexpr double MaxValueTarget = 30000000.0;
 }  // namespace
 
 void RunReport() {
+  if (report::RunNeverEnds()) {
+    // Refused, not started: the menu follows with every setting as it was.
+    screen::SelectWindow(4);
+    screen::WriteLine(" " + common::Capitalised(generation::NothingWorthText) + ".");
+    screen::WriteText(" Press any key to continue");
+    screen::WaitForKeyPress();
+    return;
+  }
   if (common::ToConsole) {
     report::ConsoleReport();
   } else {

@@ -13,6 +13,9 @@ namespace quorvane::tables {
 
 std::array<std::array<ItemRow, MaxRows + 1>, TableCount + 1> ItemTables;
 std::string DataFileName{common::DefaultDataFile};
+std::uint32_t TablesEdition = 0;
+
+void NoteTablesChanged() { ++TablesEdition; }
 
 namespace {
 
@@ -34,6 +37,19 @@ std::string ReadWholeFile(const std::string& name) {
   }
   ::close(fd);
   return contents;
+}
+
+// The line number of a location "name:line"; 0 when it has none.
+int LineOf(const std::string& location) {
+  const std::size_t colon = location.rfind(':');
+  if (colon == std::string::npos) return 0;
+  int line = 0;
+  for (std::size_t i = colon + 1; i < location.size(); ++i) {
+    if (location[i] < '0' || location[i] > '9') return 0;
+    if (line > 100000000) return 0;
+    line = line * 10 + (location[i] - '0');
+  }
+  return line;
 }
 
 }  // namespace
@@ -67,6 +83,7 @@ std::string FileChars::Location() const { return name_ + ":" + std::to_string(li
 
 void ResetItemTables() {
   for (auto& table : ItemTables) table.fill(ItemRow{});
+  NoteTablesChanged();
 }
 
 void LoadItemTablesFrom(common::CharSource& source) {
@@ -81,13 +98,16 @@ void LoadItemTablesFrom(common::CharSource& source) {
       if (threshold < INT16_MIN || threshold > INT16_MAX)
         common::RaiseRuntimeError(common::InvalidNumberError, location);
       row.Threshold = static_cast<std::int16_t>(threshold);
-      row.Name = common::ReadLineText(source, MaxNameLength);
+      row.Line = LineOf(location);
+      row.Name = common::ReadLineText(source, MaxNameLength, &row.NameLength);
       row.Value = common::ReadRealNumber(source, &location);
+      row.ValueLine = LineOf(location);
       if (!(row.Value < 32767.5 && row.Value > -32768.5))
         common::RaiseRuntimeError(common::InvalidNumberError, location);
       if (row.Threshold == LastRowThreshold) break;
     }
   }
+  NoteTablesChanged();
 }
 
 void LoadItemTables() {

@@ -2,12 +2,14 @@
 // shape them, usage errors, and failures to write or to find the data file.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ostream>
 #include <set>
@@ -29,7 +31,8 @@ Finished Batch(const TempDir& dir, std::vector<std::string> args) {
 // Starts the program with standard output on `stdout_fd`, standard error into the file
 // "stderr.txt" of `dir`. SIGPIPE is back at its default, as in a shell pipeline, so a
 // program that does not handle it is killed by it.
-pid_t Spawn(const TempDir& dir, std::vector<std::string> args, int stdout_fd) {
+// `file_size_limit` is the limit on the size of files written, as `ulimit -f` sets it.
+pid_t Spawn(const TempDir& dir, std::vector<std::string> args, int stdout_fd, rlim_t file_size_limit = RLIM_INFINITY) {
   args.insert(args.begin(), {QUORVANE_BINARY, "--data", QUORVANE_DATA_FILE});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -38,6 +41,9 @@ pid_t Spawn(const TempDir& dir, std::vector<std::string> args, int stdout_fd) {
   const pid_t pid = fork();
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{file_size_limit, file_size_limit};
+    if (file_size_limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     const int in = open("/dev/null", O_RDONLY);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || err < 0) _exit(127);
@@ -286,6 +292,67 @@ TEST(Batch, ClosedPipeIsRuntimeError32NotADeathBySignal) {
   const std::string err = dir.ReadFile("stderr.txt");
   EXPECT_NE(err.find("Runtime error 32 at standard output.\n"), std::string::npos) << err;
 }
+
+// A file-size limit (`ulimit -f 100`) makes a write fail: error 27 and its message,
+// not a death by SIGXFSZ.
+TEST(Batch, FileSizeLimitIsRuntimeError27) {
+  TempDir dir;
+  const int out = open((dir / "report.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(out, 0);
+  const pid_t pid = Spawn(dir, {"--count", "100000"}, out, 100 * 512);
+  close(out);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitForStatus(pid), 27) << "128 + 25 is death by SIGXFSZ";
+  const std::string err = dir.ReadFile("stderr.txt");
+  EXPECT_NE(err.find("Runtime error 27 at standard output.\n"), std::string::npos) << err;
+  EXPECT_EQ(dir.ReadFile("report.txt").size(), 100u * 512) << "the report up to the limit is kept";
+}
+
+// --help and --version report a failed write like every other write.
+struct Unwritable {
+  const char* name;
+  const char* option;
+  bool closed;  // standard output closed; otherwise it is /dev/full
+  int status;
+};
+
+void PrintTo(const Unwritable& c, std::ostream* os) { *os << c.name; }
+
+class UnwritableOutput : public ::testing::TestWithParam<Unwritable> {};
+
+TEST_P(UnwritableOutput, IsARuntimeError) {
+  const Unwritable& c = GetParam();
+  TempDir dir;
+  const int full = c.closed ? -1 : open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_TRUE(c.closed || full >= 0);
+  pid_t pid = -1;
+  if (c.closed) {
+    pid = fork();
+    if (pid == 0) {
+      const int err = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0) _exit(127);
+      dup2(err, 2);
+      close(1);
+      execl(QUORVANE_BINARY, QUORVANE_BINARY, c.option, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  } else {
+    pid = Spawn(dir, {c.option}, full);
+    close(full);
+  }
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitForStatus(pid), c.status);
+  const std::string err = dir.ReadFile("stderr.txt");
+  EXPECT_EQ(err, "Runtime error " + std::to_string(c.status) + " at standard output.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, UnwritableOutput,
+                         ::testing::Values(Unwritable{"HelpToFullDisk", "--help", false, 28},
+                                           Unwritable{"VersionToFullDisk", "--version", false, 28},
+                                           Unwritable{"HelpToClosedOutput", "--help", true, EBADF}),
+                         [](const ::testing::TestParamInfo<Unwritable>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(Batch, MissingDataFileIsRuntimeError2) {
   TempDir dir;

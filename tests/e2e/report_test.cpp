@@ -272,5 +272,70 @@ TEST(Report, LettersForTheCountEndWithRuntimeError106) {
   EXPECT_EQ(s.Dir().ReadFile("Lpt1").find("Magical Treasure"), std::string::npos) << "a report was started";
 }
 
+// Every key press ends a pause, keys that arrive as escape sequences included, and each
+// ends one pause only: after each press the next page is up, not a later one.
+TEST(Report, AnyKeyEndsAPauseAndOnlyOne) {
+  TmuxSession s;
+  Report expected;
+  ASSERT_TRUE(ParseReport(BatchReport(s.Dir(), {"--seed", "7", "--count", "60"}), "\r\n", &expected));
+  ASSERT_EQ(expected.items.size(), 60u);
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {"--seed", "7"})));
+  ASSERT_TRUE(WaitForMenu(s));
+  ASSERT_TRUE(Answer(s, kOptionPrompt, "10"));
+  ASSERT_TRUE(AskForItems(s, 60));
+  ASSERT_TRUE(WaitForPause(
+      s, [&](const Screen& scr) { return RowIs(scr, 18, " " + expected.items[10]); }, "the first page"));
+
+  struct Press {
+    const char* key;
+    bool literal;          // typed as text rather than a tmux key name
+    std::size_t next_top;  // the item at the top of the next page; 60: the footer page
+  };
+  // An escape sequence that curses does not know arrives as Escape and the rest.
+  const std::vector<Press> presses{
+      {"Escape",     false, 11},
+      {"Up",         false, 24},
+      {"\x1b[99;9~", true,  37},
+      {"F5",         false, 50},
+      {"C-a",        false, 60},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(std::string("key ") + (p.literal ? "(sequence)" : p.key));
+    if (p.literal) {
+      s.Type(p.key);
+    } else {
+      s.Press(p.key);
+    }
+    if (p.next_top < expected.items.size()) {
+      ASSERT_TRUE(WaitForPause(
+          s, [&](const Screen& scr) { return RowIs(scr, kReportTop, " " + expected.items[p.next_top]); },
+          "the next page"));
+    } else {
+      ASSERT_TRUE(WaitForPause(
+          s, [](const Screen& scr) { return RowIs(scr, 7, " Number of Items: 60"); }, "the footer"));
+    }
+  }
+  s.Press("Tab");
+  ASSERT_TRUE(WaitForMenu(s));
+  EXPECT_EQ(s.ExitStatus(), std::nullopt);
+}
+
+// A Tab ends a typed number like a blank (it is echoed as one): "25", Tab and more
+// text set 25 per cent.
+TEST(Report, TabAtTheModifierPromptEndsTheNumber) {
+  TmuxSession s;
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {})));
+  ASSERT_TRUE(WaitForMenu(s));
+  ASSERT_TRUE(Answer(s, kOptionPrompt, "11"));
+  ASSERT_TRUE(s.WaitFor(kModifierPrompt));
+  s.Type("25\tx");
+  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return RowIs(scr, kPromptRow, std::string(kModifierPrompt) + "25 x"); },
+                        "the Tab echoed as one blank"));
+  s.Press("Enter");
+  ASSERT_TRUE(WaitForMenu(s));
+  const Screen menu = s.Capture();
+  EXPECT_TRUE(RowIs(menu, 16, " <11>  Change magic item value modifier.             (  25%)")) << menu.Dump();
+}
+
 }  // namespace
 }  // namespace quorvane::e2e

@@ -255,11 +255,13 @@ TEST_P(Interrupted, EndsWithStatusOfTheSignal) {
     ASSERT_TRUE(s.Signal(c.signal));
   }
   EXPECT_EQ(s.WaitForExit(), 128 + c.signal);
+  EXPECT_TRUE(s.TerminalRestored());
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, Interrupted,
                          ::testing::Values(Interruption{"CtrlC", "C-c", SIGINT}, Interruption{"Term", nullptr, SIGTERM},
-                                           Interruption{"HangUp", nullptr, SIGHUP}),
+                                           Interruption{"HangUp", nullptr, SIGHUP},
+                                           Interruption{"CtrlBackslash", "C-\\", SIGQUIT}),
                          [](const ::testing::TestParamInfo<Interruption>& param) {
                            return std::string(param.param.name);
                          });
@@ -327,8 +329,9 @@ TEST(Startup, RefusesOutputThatIsNoTerminal) {
 }
 
 // Row 25 lies below every frame: what the terminal showed there before the program
-// started is still there while it runs and after it ends.
-TEST(Startup, RowTwentyFiveKeepsWhatWasThere) {
+// started is still there while it runs. At the end it is cleared for the shell, with the
+// cursor at its start, so the prompt is not written over old text.
+TEST(Startup, RowTwentyFiveKeepsWhatWasThereUntilTheEnd) {
   TmuxSession s;
   const std::vector<std::string> args = ShippedDataArgs(s);
   ASSERT_NO_FATAL_FAILURE(s.Start(args, "", "printf '\\033[25;1HBEFORE-QUORVANE\\033[H'; "));
@@ -339,8 +342,101 @@ TEST(Startup, RowTwentyFiveKeepsWhatWasThere) {
   EXPECT_EQ(s.WaitForExit(), 0);
   const Screen after = s.Capture();
   EXPECT_TRUE(FramesDrawn(after));
-  EXPECT_EQ(after.Row(25), Padded("BEFORE-QUORVANE", Screen::kCols)) << after.Dump();
+  EXPECT_EQ(after.Row(25), Padded("", Screen::kCols)) << after.Dump();
+  EXPECT_EQ(s.Cursor(), std::make_pair(25, 1));
 }
+
+// On a terminal larger than the screen, every row from 25 down is cleared at the end,
+// whether option 14, a signal or a run-time error ends the program; rows 1 to 24 keep
+// the frames.
+struct Leaving {
+  const char* name;
+  const char* option;  // typed at the option prompt; nothing: SIGTERM
+  int status;
+  const char* message;  // what stands on row 25 afterwards
+};
+
+void PrintTo(const Leaving& c, std::ostream* os) { *os << c.name; }
+
+class LeavingLargeTerminal : public ::testing::TestWithParam<Leaving> {};
+
+const std::string kOldText = [] {
+  std::string text;
+  for (int i = 0; i < 9; ++i) text += "rc=05-KEEP";
+  return text;
+}();
+
+TEST_P(LeavingLargeTerminal, ClearsFromRowTwentyFiveDown) {
+  const Leaving& c = GetParam();
+  TmuxSession s;
+  s.SetSize(100, 40);
+  // Every row of the terminal full of old text first.
+  ASSERT_NO_FATAL_FAILURE(s.Start(
+      ShippedDataArgs(s), "",
+      "i=1; while [ $i -le 40 ]; do printf '\\033[%d;1H%s' $i " + kOldText + "; i=$((i+1)); done; printf '\\033[H'; "));
+  ASSERT_TRUE(s.WaitFor(kPrompt));
+  if (c.option != nullptr) {
+    s.Type(c.option);
+    s.Press("Enter");
+    if (std::string_view(c.option) == "12") {
+      ASSERT_TRUE(s.WaitFor("How many items"));
+      s.Type("x");
+      s.Press("Enter");
+    }
+  } else {
+    ASSERT_TRUE(s.Signal(SIGTERM));
+  }
+  ASSERT_EQ(s.WaitForExit(), c.status);
+  const std::vector<std::string> lines = s.CaptureLines();
+  ASSERT_EQ(lines.size(), 40u);
+  const Screen top = s.Capture();  // the first 25 rows and 80 columns
+  EXPECT_TRUE(FramesDrawn(top));
+  EXPECT_EQ(lines[24], c.message) << top.Dump();
+  for (std::size_t row = 25; row < lines.size(); ++row) {
+    EXPECT_EQ(lines[row], "") << "row " << row + 1 << " keeps old text";
+  }
+  EXPECT_EQ(s.Cursor(), std::make_pair(c.message[0] == '\0' ? 25 : 26, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, LeavingLargeTerminal,
+                         ::testing::Values(Leaving{"OptionFourteen", "14", 0, ""},
+                                           Leaving{"Term", nullptr, 128 + SIGTERM, ""},
+                                           Leaving{"RuntimeError", "12", 106, "Runtime error 106 at keyboard."}),
+                         [](const ::testing::TestParamInfo<Leaving>& param) { return std::string(param.param.name); });
+
+// A terminal type the program cannot use is refused in one line that names it, before
+// anything is drawn.
+struct OddTerminal {
+  const char* name;
+  const char* env;  // the env(1) arguments that set TERM
+  int status;
+  const char* says;
+};
+
+void PrintTo(const OddTerminal& c, std::ostream* os) { *os << c.name; }
+
+class OddTerminalType : public ::testing::TestWithParam<OddTerminal> {};
+
+TEST_P(OddTerminalType, IsRefusedInOneLine) {
+  const OddTerminal& c = GetParam();
+  TmuxSession s;
+  std::vector<std::string> args = ShippedDataArgs(s);
+  ASSERT_NO_FATAL_FAILURE(s.Start(args, "2> err.txt", std::string("export ") + c.env + "; "));
+  EXPECT_EQ(s.WaitForExit(), c.status);
+  const std::string err = s.Dir().ReadFile("err.txt");
+  EXPECT_TRUE(err.starts_with("quorvane: ")) << err;
+  EXPECT_TRUE(err.ends_with('\n') && std::count(err.begin(), err.end(), '\n') == 1) << "not one line:\n" << err;
+  EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  EXPECT_NE(err.find("--count"), std::string::npos) << err;
+  EXPECT_TRUE(s.TerminalRestored());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, OddTerminalType,
+    ::testing::Values(OddTerminal{"Dumb", "TERM=dumb", 64, "\"dumb\" cannot place the cursor"},
+                      OddTerminal{"Unknown", "TERM=no-such-terminal", 25, "\"no-such-terminal\" is not known"},
+                      OddTerminal{"Unset", "TERM=; unset TERM", 25, "TERM is not set"}),
+    [](const ::testing::TestParamInfo<OddTerminal>& param) { return std::string(param.param.name); });
 
 // Ctrl-Z gives the terminal back; on continuing, the whole screen comes back on the
 // normal screen, so that option 14 still leaves it in the terminal.
@@ -368,7 +464,8 @@ TEST(Startup, SuspendAndContinueDrawTheScreenAgain) {
 }
 
 // A terminal below 80x25 gets a one-line notice and no key counts until it is large
-// enough again; then the screen is drawn whole.
+// enough again; then the screen is drawn whole and the keys typed meanwhile are taken,
+// in order.
 TEST(Startup, TooSmallTerminalShowsNoticeUntilResized) {
   TmuxSession s;
   const std::vector<std::string> args = ShippedDataArgs(s);
@@ -376,13 +473,22 @@ TEST(Startup, TooSmallTerminalShowsNoticeUntilResized) {
   ASSERT_TRUE(s.WaitFor(kPrompt));
   s.Resize(70, 20);
   ASSERT_TRUE(s.WaitFor("quorvane needs a terminal of 80x25; this one is 70x20"));
-  s.Type("14");
+  s.Type("3");
   s.Press("Enter");
+  s.Type("4");
+  s.Press("Enter");
+  s.Type("3");
+  s.Press("Enter");
+  s.Type("5");
+  ASSERT_TRUE(s.WaitFor("quorvane needs a terminal of 80x25; this one is 70x20"));
+  EXPECT_FALSE(s.Capture().Contains("Which option?")) << "keys acted on while the notice showed";
   s.Resize(80, 25);
-  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return FramesDrawn(scr) && MenuShown(scr, DefaultMenu()); },
-                        "the whole screen again at 80x25"));
-  EXPECT_FALSE(s.ExitStatus().has_value()) << "a key typed while the notice showed was taken";
-  EXPECT_EQ(PromptEntry(s.Capture()), std::string());
+  Menu menu = MenuWith(4, "No )");
+  ASSERT_TRUE(s.WaitFor(
+      [&menu](const Screen& scr) { return FramesDrawn(scr) && MenuShown(scr, menu) && PromptEntry(scr) == "5"; },
+      "the whole screen at 80x25, the typed keys taken in order"));
+  s.Press("BSpace");
+  ASSERT_TRUE(Echoed(s, ""));
   s.Type("14");
   s.Press("Enter");
   EXPECT_EQ(s.WaitForExit(), 0);

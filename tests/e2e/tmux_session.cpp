@@ -294,6 +294,8 @@ TmuxSession::TmuxSession() : socket_((dir_ / "sock").string()) {}
 
 TmuxSession::~TmuxSession() {
   if (!started_) return;
+  // A program started from the job-control shell has a process group of its own.
+  if (const int program = ProgramPid(); program > 0) kill(program, SIGKILL);
   Tmux({"kill-server"});
   // A program that ignores SIGHUP outlives its server; its pane is its own process group.
   if (pane_pid_ > 0) kill(-pane_pid_, SIGKILL);
@@ -340,10 +342,40 @@ std::string TmuxSession::ProgramCommand(const std::vector<std::string>& args, co
 }
 
 // Written under another name and renamed, so a reader never sees a half-written file.
+// The terminal's modes are recorded first, so that they are there once the status is.
 std::string TmuxSession::StatusCommand() const {
   const std::string dir = dir_.Path().string();
-  return "echo $? > " + ShellQuote(dir + "/status.tmp") + " && mv " + ShellQuote(dir + "/status.tmp") + " " +
+  return "s=$?; stty -a > " + ShellQuote(dir + "/stty-after.txt") + " 2>&1; echo $s > " +
+         ShellQuote(dir + "/status.tmp") + " && mv " + ShellQuote(dir + "/status.tmp") + " " +
          ShellQuote(dir + "/status");
+}
+
+std::string TmuxSession::ModesCommand() const {
+  return "stty -a > " + ShellQuote((dir_ / "stty-before.txt").string()) + " 2>&1; ";
+}
+
+void TmuxSession::SetSize(int cols, int rows) {
+  cols_ = cols;
+  rows_ = rows;
+}
+
+::testing::AssertionResult TmuxSession::TerminalRestored() const {
+  // The first line holds the speed and the size, which may change; the rest are the modes.
+  const auto modes = [this](std::string_view name) {
+    const std::string all = dir_.ReadFile(name);
+    const std::size_t first = all.find('\n');
+    return first == std::string::npos ? std::string() : all.substr(first + 1);
+  };
+  const std::string before = modes("stty-before.txt");
+  const std::string after = modes("stty-after.txt");
+  if (before.empty() || after.empty()) {
+    return ::testing::AssertionFailure() << "no terminal modes recorded (before: " << before.size()
+                                         << " bytes, after: " << after.size() << " bytes)";
+  }
+  if (before != after) {
+    return ::testing::AssertionFailure() << "terminal modes before:\n" << before << "after:\n" << after;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 void TmuxSession::NewSession(const std::vector<std::string>& command) {
@@ -366,9 +398,9 @@ void TmuxSession::NewSession(const std::vector<std::string>& command) {
                                 "-F",
                                 "#{pane_pid}",
                                 "-x",
-                                "80",
+                                std::to_string(cols_),
                                 "-y",
-                                "25",
+                                std::to_string(rows_),
                                 "-s",
                                 kSessionName,
                                 "-e",
@@ -386,8 +418,8 @@ void TmuxSession::Start(const std::vector<std::string>& args, const std::string&
   // SIGINT would kill it before it records the status, unless it catches the signal. A
   // caught signal is reset to its default in the program, so the program sees no change.
   NewSession({"sh", "-c",
-              "trap : INT QUIT; unset TMUX TMUX_PANE; " + shell_prefix + ProgramCommand(args, shell_suffix) + "; " +
-                  StatusCommand()});
+              "trap : INT QUIT; unset TMUX TMUX_PANE; " + ModesCommand() + shell_prefix +
+                  ProgramCommand(args, shell_suffix) + "; " + StatusCommand()});
 }
 
 void TmuxSession::StartInShell(const std::vector<std::string>& args) {
@@ -395,7 +427,7 @@ void TmuxSession::StartInShell(const std::vector<std::string>& args) {
       NewSession({"env", "-u", "TMUX", "-u", "TMUX_PANE", "PS1=$ ", "bash", "--norc", "--noprofile", "-i"}));
   // The program alone is the job, as when a person starts it: a list or a subshell
   // would be reported stopped, or go on, before the program itself has stopped.
-  Type(ProgramCommand(args, ""));
+  Type(ModesCommand() + ProgramCommand(args, ""));
   Press("Enter");
 }
 
@@ -433,20 +465,34 @@ void TmuxSession::Resize(int cols, int rows) {
   EXPECT_EQ(rc, 0) << "resize-window failed: " << out;
 }
 
-bool TmuxSession::Signal(int sig) const {
-  if (pane_pid_ <= 0) return false;
+int TmuxSession::ProgramPid() const {
+  if (pane_pid_ <= 0) return -1;
   const std::string children =
       "/proc/" + std::to_string(pane_pid_) + "/task/" + std::to_string(pane_pid_) + "/children";
   std::ifstream in(children);
   int pid = 0;
-  if (!(in >> pid) || pid <= 0) return false;
-  return kill(pid, sig) == 0;
+  if (!(in >> pid) || pid <= 0) return -1;
+  return pid;
+}
+
+bool TmuxSession::Signal(int sig) const {
+  const int pid = ProgramPid();
+  return pid > 0 && kill(pid, sig) == 0;
 }
 
 Screen TmuxSession::Capture() const {
   auto [rc, out] = Tmux({"capture-pane", "-p", "-e", "-t", kSessionName});
   if (rc != 0) return Screen{};
   return Screen::Parse(out);
+}
+
+std::vector<std::string> TmuxSession::CaptureLines() const {
+  auto [rc, out] = Tmux({"capture-pane", "-p", "-t", kSessionName});
+  std::vector<std::string> lines;
+  if (rc != 0) return lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 std::pair<int, int> TmuxSession::Cursor() const {

@@ -98,6 +98,9 @@ class TmuxSession {
 
   const TempDir& Dir() const { return dir_; }
 
+  // The terminal's size for the session; 80x25 unless set before Start.
+  void SetSize(int cols, int rows);
+
   // Starts the program in the temporary folder as `sh -c 'cd DIR && BINARY ARGS SUFFIX'`;
   // `shell_suffix` is raw shell text such as "> out.txt".
   // `shell_prefix` is raw shell text run before, such as a printf that fills the screen.
@@ -120,8 +123,12 @@ class TmuxSession {
 
   // Sends `sig` to the program itself (not its shell); false when it is not running.
   bool Signal(int sig) const;
+  // The program's process id (the child of the pane's shell), or -1 when none runs.
+  int ProgramPid() const;
 
   Screen Capture() const;
+  // The pane's rows as plain text, whatever its size, trailing blanks trimmed.
+  std::vector<std::string> CaptureLines() const;
   // 1-based row and column of the pane's cursor.
   std::pair<int, int> Cursor() const;
 
@@ -130,6 +137,10 @@ class TmuxSession {
   ::testing::AssertionResult WaitFor(std::string_view text, std::chrono::milliseconds timeout = 5s);
 
   ::testing::AssertionResult WaitForCursor(int row, int col, std::chrono::milliseconds timeout = 5s);
+
+  // After the program has ended: its terminal modes (`stty -a`) are those from before
+  // it started, so the shell gets a sane terminal back.
+  ::testing::AssertionResult TerminalRestored() const;
 
   // The exit status once the program has ended; nothing while it runs.
   std::optional<int> ExitStatus() const;
@@ -141,12 +152,15 @@ class TmuxSession {
   std::pair<int, std::string> Tmux(const std::vector<std::string>& args) const;
   std::string ProgramCommand(const std::vector<std::string>& args, const std::string& shell_suffix) const;
   std::string StatusCommand() const;
+  std::string ModesCommand() const;
   void NewSession(const std::vector<std::string>& command);
 
   TempDir dir_;
   std::string socket_;
   bool started_ = false;
   int pane_pid_ = -1;
+  int cols_ = 80;
+  int rows_ = 25;
 };
 
 // A report as the printer and the batch run write it: heading, blank line, item lines,

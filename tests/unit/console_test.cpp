@@ -478,6 +478,33 @@ TEST_F(ConsoleKeyboardLine, BackspaceAcrossAWrap) {
   EXPECT_EQ(screen::CursorRow(), 8);
 }
 
+TEST_F(ConsoleKeyboardLine, TabStaysInTheLineAndIsEchoedAsOneBlank) {
+  screen::WriteText("> ");
+  for (const int key : {int{'3'}, int{'\t'}, int{'9'}, int{'\t'}, screen::KeyBackspace}) keys.Key(key);
+  keys.Type("x");
+  EXPECT_EQ(screen::ReadKeyboardLine(), "3\t9x");
+  EXPECT_EQ(Interior(22), Padded("> 3 9x"));
+}
+
+TEST_F(ConsoleKeyboardLine, KeysThatAreNoCharactersAreNotTyped) {
+  keys.Key('a');
+  keys.Key(screen::KeyOther);
+  keys.Type("b");
+  EXPECT_EQ(screen::ReadKeyboardLine(), "ab");
+  EXPECT_EQ(Interior(22), Padded("ab"));
+}
+
+TEST_F(ConsoleKeyboardLine, AnyKeyEndsAWaitAndOnlyOne) {
+  for (const int key : {screen::KeyOther, int{'\t'}, screen::KeyEnter}) {
+    keys.Key(key);
+    keys.Key('z');
+    screen::WaitForKeyPress();
+    EXPECT_FALSE(keys.Empty()) << key;
+    screen::WaitForKeyPress();
+    EXPECT_TRUE(keys.Empty()) << key;
+  }
+}
+
 TEST_F(ConsoleKeyboardLine, AGoneKeyboardEndsTheProgramWithStatus0) {
   keys.Key('a');
   const auto end = testing::EndOf([] { screen::ReadKeyboardLine(); });

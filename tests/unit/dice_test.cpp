@@ -56,6 +56,24 @@ TEST_F(DiceTest, SeedGivesTheKnownEngineOutputs) {
   EXPECT_EQ(Roll(TopThirtyBits), static_cast<std::int32_t>(4123659995u >> 2));
 }
 
+TEST_F(DiceTest, EngineIsTheStandardMt19937AcrossManyBlocks) {
+  // The engine makes its outputs 624 at a time: check whole 32-bit outputs
+  // over several blocks, seeds at both ends of the range among them.
+  for (const std::uint32_t seed : {0u, 1u, 2u, 5489u, 123456789u, 2147483648u, 4294967295u}) {
+    Seed(seed);
+    std::mt19937 reference(seed);
+    for (int i = 0; i < 5 * 624 + 7; ++i) {
+      ASSERT_EQ(generation::EngineOutput(), reference()) << "seed " << seed << ", output " << i + 1;
+    }
+  }
+}
+
+TEST_F(DiceTest, DrawsBeforeSeedingUseTheStandardDefaultSeed) {
+  generation::dice_detail::Engine.Seed(generation::dice_detail::DefaultSeed);
+  std::mt19937 reference;
+  for (int i = 0; i < 700; ++i) ASSERT_EQ(generation::EngineOutput(), reference());
+}
+
 TEST_F(DiceTest, RollFollowsTheReferenceDrawForEverySeedAndRange) {
   // 1610612737 = 3 * 2^29 + 1 rejects about one draw in four, so the redraw
   // loop's use of the engine is checked as well.
@@ -120,6 +138,13 @@ TEST_F(DiceTest, ScriptedResultsComeFirstAndLeaveTheEngineAlone) {
 
   // The script used no engine output: the stream goes on from its first one.
   EXPECT_EQ(Roll(1000), static_cast<std::int32_t>(ReferenceRoll(reference, 1000)));
+  EXPECT_EQ(generation::RollsDrawn(), 5u);
+
+  // A script given after draws from the engine comes first again, then the engine goes on.
+  generation::ScriptRolls({2});
+  EXPECT_EQ(Roll(6), 2);
+  EXPECT_EQ(Roll(1000), static_cast<std::int32_t>(ReferenceRoll(reference, 1000)));
+  EXPECT_EQ(generation::RollsDrawn(), 7u);
 }
 
 TEST_F(DiceTest, StartsAMomentApartDrawDifferently) {

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
+#include "common/sinks.hpp"
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
@@ -366,14 +370,29 @@ TEST_F(FinishItemTest, RefinementCodesGoToTheirHandlers) {
 class RefinementTableTest : public testing::Fresh {};
 
 TEST_F(RefinementTableTest, EveryCodeHasItsHandler) {
-  EXPECT_EQ(generation::Refinements[0], nullptr);
+  EXPECT_EQ(generation::Refinements[0].Handler, nullptr);
   for (int n = 1; n <= generation::RefinementCodeCount; ++n) {
-    const generation::Refinement* refinement = generation::Refinements[static_cast<std::size_t>(n)];
+    const generation::Refinement* refinement = generation::Refinements[static_cast<std::size_t>(n)].Handler;
     ASSERT_NE(refinement, nullptr) << "code " << -n;
     EXPECT_NE(refinement->Run, nullptr) << "code " << -n;
     EXPECT_NE(refinement->ExpectedValue, nullptr) << "code " << -n;
     for (int m = 1; m < n; ++m) {
-      EXPECT_NE(refinement, generation::Refinements[static_cast<std::size_t>(m)]) << "codes " << -m << " and " << -n;
+      EXPECT_NE(refinement, generation::Refinements[static_cast<std::size_t>(m)].Handler)
+          << "codes " << -m << " and " << -n;
+    }
+    // A few words for the odds, on one line.
+    const std::string_view words = generation::RefinementDescription(n);
+    EXPECT_FALSE(words.empty()) << "code " << -n;
+    EXPECT_LE(words.size(), 40u) << "code " << -n;
+  }
+}
+
+// The refusal of endless runs counts every code row as worth something: no
+// handler's mean is 0 for any row roll that may reach it.
+TEST_F(RefinementTableTest, EveryHandlerIsWorthSomethingForEveryRowRoll) {
+  for (int n = 1; n <= generation::RefinementCodeCount; ++n) {
+    for (int roll = 1; roll <= 100; ++roll) {
+      EXPECT_GT(generation::RefinementExpectedValue(n, roll, roll), 0) << "code " << -n << " roll " << roll;
     }
   }
 }
@@ -458,6 +477,64 @@ TEST_F(FinishItemTest, ValueThatCannotBeRoundedEndsWithError207) {
   // A value that just rounds within 32 bits (low 16 bits 1, no code) is a base value.
   Finish("Debt", -2147483647.4);
   EXPECT_EQ(sink.Text, ValueLine("Debt", "-214748364740"));
+}
+
+TEST_F(FinishItemTest, LinesFollowTheModifierTheValueSwitchAndRowsEditedInPlace) {
+  // A row's line is kept from its first item: every change that alters it must show.
+  Finish("Healing", 4.0);
+  common::ValueModifier = 0.5;
+  generation::FinishItem();
+  common::PrintValue = false;
+  generation::FinishItem();
+  common::PrintValue = true;
+  common::ValueModifier = 1.0;
+  tables::ItemTables[2][1] = {101, "Heal", 4.0};  // a whole row assigned is seen at once
+  generation::FinishItem();
+  tables::ItemTables[2][1].Value = 5.0;  // a single field needs word of it
+  tables::NoteTablesChanged();
+  generation::FinishItem();
+  tables::ItemTables[2][1].Value = -0.0;  // the same as 0 to the eye, but another value
+  tables::NoteTablesChanged();
+  generation::FinishItem();
+  EXPECT_EQ(sink.Text, ValueLine("Healing", "    400") + ValueLine("Healing", "    200") + "Healing\n" +
+                           ValueLine("Heal", "    400") + ValueLine("Heal", "    500") + ValueLine("Heal", "      0"));
+  EXPECT_DOUBLE_EQ(common::TotalValue, 4.0 + 2.0 + 2.0 + 4.0 + 5.0);
+  EXPECT_TRUE(std::signbit(generation::ItemValue));
+}
+
+TEST_F(FinishItemTest, ABufferedStreamGetsTheSameLinesAsAnyOtherSink) {
+  // Lines go straight into a buffered stream's buffer and through Write to any
+  // other sink: the same bytes either way, for the shipped tables' items.
+  tables::DataFileName = QUORVANE_DATA_FILE;
+  tables::LoadItemTables();
+  const auto itemsInto = [](common::TextSink& out) {
+    common::OutFile = &out;
+    generation::SeedSetting = 11;
+    generation::SeedGenerator();
+    for (int i = 0; i < 3000; ++i) {
+      common::PrintValue = i % 500 < 400;
+      common::ValueModifier = i < 1500 ? 1.0 : 0.37;
+      ChooseTable();
+      ChooseRow();
+      generation::AddNamePrefix();
+      generation::FinishItem();
+    }
+    out.Flush();
+  };
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  {
+    common::BufferedSink buffered(fileno(file), "a file");
+    itemsInto(buffered);
+  }
+  itemsInto(sink);
+  std::string written(sink.Text.size() + 1, '\0');
+  std::rewind(file);
+  written.resize(std::fread(written.data(), 1, written.size(), file));
+  std::fclose(file);
+  generation::SeedSetting.reset();
+  EXPECT_EQ(written, sink.Text);
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3000);
 }
 
 }  // namespace

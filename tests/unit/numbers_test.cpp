@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include <cstdint>
@@ -255,6 +258,45 @@ TEST_F(NumbersWriting, FormatRoundedTakesHalvesAwayFromZero) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(common::FormatRounded(c.value, c.width), c.expected) << c.value << " in " << c.width;
+  }
+}
+
+TEST_F(NumbersWriting, RoundedFieldsWrittenInPlaceAgreeWithTheLibraryRounding) {
+  // The value column rounds without the library; it must agree with round()
+  // and printf on every kind of real: halves, the reals just beside them,
+  // around 2^52 and 2^63, negative zero, and what is not a number.
+  const auto reference = [](double value, int width) {
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.0f", std::round(value) + 0.0);
+    const std::string text = digits;
+    return std::string(static_cast<std::size_t>(std::max(width - static_cast<int>(text.size()), 0)), ' ') + text;
+  };
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.49999999999999994,
+                                -0.49999999999999994,
+                                4503599627370495.5,
+                                -4503599627370495.5,
+                                4503599627370497.0,
+                                9007199254740993.0,
+                                9.2e18,
+                                -9.3e18,
+                                1e300,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (int k = -1200; k <= 1200; ++k) {
+    const double half = k + 0.5;
+    values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e9), k * 100.0 * 0.37});
+  }
+  for (const double power : {1e6, 1e7, 1e15, 1e16}) values.insert(values.end(), {power - 1, power, -power + 1, -power});
+  for (const double value : values) {
+    for (const int width : {0, 1, 7, 8, 16}) {
+      char field[common::MaxRoundedLength + 32];
+      const char* end = common::WriteRoundedField(field, value, width);
+      EXPECT_EQ(std::string(static_cast<const char*>(field), end), reference(value, width)) << value << " in " << width;
+      EXPECT_EQ(common::FormatRounded(value, width), reference(value, width)) << value << " in " << width;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/settings.hpp"
 #include "generation/dice.hpp"
@@ -91,6 +92,117 @@ TEST_F(OddsTest, ExpectedValueScalesWithTheModifier) {
   EXPECT_NE(text.find(expected), std::string::npos) << text;
   EXPECT_NE(text.find("Table 1 (potions)"), std::string::npos);
   EXPECT_EQ(text.find("Table 3 "), std::string::npos) << "a switched-off table is listed";
+}
+
+class OddsFiguresTest : public OddsTest {
+ protected:
+  void SetUp() override {
+    OddsTest::SetUp();
+    tables::ItemTables[2][1] = {101, "Huge", 32767};
+    common::IncludeFlags.fill(false);
+    common::IncludeFlags[1] = true;
+    common::ValueModifier = 0.5;
+  }
+};
+
+TEST_F(OddsFiguresTest, RowValuesAtTheModifierAndWhatEachCodeMakes) {
+  const std::string text = generation::DescribeOdds();
+  const std::string expected =
+      "Chance per item of every table and row (switched-on categories only), values in gp at modifier 50%\n"
+      "\n"
+      "Table 1 (potions)    65.0000%  13/20\n"
+      "  row  1    19.5000%  39/200                     200 gp  First\n"
+      "  row  2    19.5000%  39/200             mean 450.00 gp  Second  [code -1: human control, by kind]\n"
+      "  row  3    26.0000%  13/50                      400 gp  Third\n"
+      "\n"
+      "Table 2 (potions)    35.0000%  7/20\n"
+      "  row  1    35.0000%  7/20                   1638350 gp  Huge\n"
+      "\n"
+      "Expected value per item: 573653.25 gp (modifier 50%)\n";
+  EXPECT_EQ(text, expected);
+  common::ValueModifier = 1.0;
+  EXPECT_NE(generation::DescribeOdds().find("3276700 gp  Huge"), std::string::npos) << generation::DescribeOdds();
+}
+
+TEST_F(OddsFiguresTest, JsonGivesTheSameFigures) {
+  const std::string expected =
+      R"({"modifier_percent":50,"tables":[)"
+      R"({"table":1,"category":"potions","percent":65.0000,"numerator":13,"denominator":20,"rows":[)"
+      R"({"row":1,"name":"First","percent":19.5000,"numerator":39,"denominator":200,"value_gp":200},)"
+      R"({"row":2,"name":"Second","percent":19.5000,"numerator":39,"denominator":200,"code":-1,)"
+      R"("code_text":"human control, by kind","mean_value_gp":450.00},)"
+      R"({"row":3,"name":"Third","percent":26.0000,"numerator":13,"denominator":50,"value_gp":400}]},)"
+      R"({"table":2,"category":"potions","percent":35.0000,"numerator":7,"denominator":20,"rows":[)"
+      R"({"row":1,"name":"Huge","percent":35.0000,"numerator":7,"denominator":20,"value_gp":1638350}]}],)"
+      R"("expected_value_gp":573653.25,"worthless_categories":[],"any_item_worth_something":true})"
+      "\n";
+  EXPECT_EQ(generation::DescribeOddsJson(), expected);
+}
+
+TEST_F(OddsFiguresTest, CategoriesWorthNothingAreNamed) {
+  // Potions at 0 and below, scrolls worth something.
+  tables::ItemTables[1][1] = {31, "First", 0};
+  tables::ItemTables[1][2] = {61, "Second", -0.4};
+  tables::ItemTables[1][3] = {101, "Third", 0};
+  tables::ItemTables[2][1] = {101, "Tiny", 0.009};  // 0.45 gp at 50%: shown as 0
+  EXPECT_FALSE(generation::AnyItemWorthSomething());
+  std::string text = generation::DescribeOdds();
+  EXPECT_NE(text.find("\nCategories whose items are all worth nothing: potions\n"
+                      "No item under these switches is worth anything, so a report would never end.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(
+      generation::DescribeOddsJson().find(R"("worthless_categories":["potions"],"any_item_worth_something":false})"),
+      std::string::npos);
+  common::IncludeFlags[2] = true;
+  EXPECT_TRUE(generation::AnyItemWorthSomething());
+  text = generation::DescribeOdds();
+  EXPECT_NE(text.find("\nCategories whose items are all worth nothing: potions\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("No item"), std::string::npos) << text;
+}
+
+// Whether any item the switches and the modifier allow is worth more than 0 gp,
+// as the report rounds it.
+TEST_F(OddsTest, AnyItemWorthSomethingFollowsValuesSwitchesAndModifier) {
+  struct Case {
+    const char* What;
+    double Value;  // every table's single row
+    int Modifier;  // per cent
+    unsigned Switches;
+    bool Worth;
+  };
+  const std::vector<Case> cases = {
+      {"100 gp",                  1.0,    100, 0xFF, true },
+      {"0",                       0.0,    100, 0xFF, false},
+      {"negative",                -0.4,   100, 0xFF, false},
+      {"-100 gp",                 -1.0e4, 100, 0xFF, false},
+      {"0.4 gp rounds to 0",      0.004,  100, 0xFF, false},
+      {"0.5 gp rounds to 1",      0.005,  100, 0xFF, true },
+      {"50 gp at 1% is 0.5 gp",   0.5,    1,   0xFF, true },
+      {"40 gp at 1% is 0.4 gp",   0.4,    1,   0xFF, false},
+      {"a refinement code",       -7,     1,   0xFF, true },
+      {"a code under one switch", -1,     100, 0x80, true },
+  };
+  for (const Case& c : cases) {
+    testing::UseOneRowTables(c.Value);
+    common::ValueModifier = c.Modifier / 100.0;
+    for (int n = 1; n <= 8; ++n) common::IncludeFlags[static_cast<std::size_t>(n)] = (c.Switches >> (n - 1)) & 1u;
+    EXPECT_EQ(generation::AnyItemWorthSomething(), c.Worth) << c.What;
+  }
+  // Worth lies only in a switched-off category, or on a row no roll reaches.
+  testing::UseOneRowTables(0);
+  common::ValueModifier = 1.0;
+  common::IncludeFlags.fill(true);
+  common::IncludeFlags[7] = false;
+  tables::ItemTables[18][1] = {101, "Sword", 5};
+  EXPECT_FALSE(generation::AnyItemWorthSomething());
+  EXPECT_TRUE(generation::CategoryWorthSomething(7));
+  EXPECT_FALSE(generation::CategoryWorthSomething(8));
+  tables::ItemTables[20][1] = {1, "Never", 5};
+  tables::ItemTables[20][2] = {101, "Always", 0};
+  EXPECT_FALSE(generation::AnyItemWorthSomething());
+  tables::ItemTables[20][1] = {2, "Roll 1 only", 5};
+  EXPECT_TRUE(generation::AnyItemWorthSomething());
 }
 
 }  // namespace

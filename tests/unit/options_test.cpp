@@ -160,10 +160,13 @@ TEST_F(CommandLineParse, UsageErrorsSayWhatIsWrong) {
       {{"--check", "--count", "3"},                                 "--check"    },
       {{"--value", "500", "--odds"},                                "--odds"     },
       {{"--format", "json"},                                        "--format"   },
-      {{"--format=text", "--check"},                                "--format"   },
       {{"--explain"},                                               "--explain"  },
       {{"--explain", "--odds"},                                     "--explain"  },
       {{"--explain=yes", "--count", "1"},                           "--explain"  },
+ // --check and --odds take --format too, as text or json only; the menu does not.
+      {{"--format=text", "--seed", "3"},                            "--format"   },
+      {{"--check", "--format", "csv"},                              "csv"        },
+      {{"--format=markdown", "--odds"},                             "markdown"   },
   };
   for (const auto& c : cases) {
     try {
@@ -226,6 +229,23 @@ TEST_F(CommandLineHelp, ListsEveryOptionOfTheTable) {
        {"  --odds              print the exact chance of every table and row per item and\n",
         "                      the expected value of an item, for the switches and modifier\n"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
+  }
+}
+
+// The data check and the odds come as text or as JSON too; a report in any format.
+TEST_F(CommandLineParse, FormatGoesWithAReportTheCheckOrTheOdds) {
+  struct Case {
+    Args args;
+    std::string_view format;
+  };
+  const std::vector<Case> cases = {
+      {{"--check", "--format", "json"},                   "json"},
+      {{"--format=json", "--odds"},                       "json"},
+      {{"--odds", "--format", "text", "--only", "rings"}, "text"},
+      {{"--count", "2", "--format", "json"},              "json"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseCommandLine(c.args).Format->Name, c.format) << ::testing::PrintToString(c.args);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,8 @@ TEST_F(PromptsTest, ModifierEntriesAcceptedOrAskedAgain) {
       {{"0.4", "-0.5", "-20", "3"}, 0.03},
       {{"+250"},                    2.5 },
       {{"25 abc"},                  0.25},
+      {{"25\tx"},                   0.25},
+      {{"\t40"},                    0.4 },
       {{"   60"},                   0.6 },
       {{"2147483647.4", "5"},       0.05},
   };
@@ -97,9 +100,11 @@ TEST_F(PromptsTest, ModifierEntriesAcceptedOrAskedAgain) {
     TypeAll(c.Entries);
     Accepts(shell::AskValueModifier, c.Entries.front());
     EXPECT_DOUBLE_EQ(common::ValueModifier, c.Modifier) << c.Entries.front();
-    // The prompt stands alone on a cleared window 4 with the accepted entry.
-    EXPECT_EQ(Interior(PromptRow), Padded(" Enter the new magic item value modifier: " + c.Entries.back()))
-        << c.Entries.front();
+    // The prompt stands alone on a cleared window 4 with the accepted entry, a Tab
+    // echoed as one blank.
+    std::string echoed = c.Entries.back();
+    std::replace(echoed.begin(), echoed.end(), '\t', ' ');
+    EXPECT_EQ(Interior(PromptRow), Padded(" Enter the new magic item value modifier: " + echoed)) << c.Entries.front();
     EXPECT_EQ(Interior(PromptRow + 1), Padded("")) << c.Entries.front();
   }
 }
@@ -295,6 +300,43 @@ TEST_F(PromptsTest, ConsoleRunFromTheCountPrompt) {
   EXPECT_EQ(Interior(8), Padded(" Total Gold Piece Value:      200"));
   EXPECT_EQ(Interior(PromptRow), Padded(" Press any key to continue"));
   EXPECT_EQ(printer.Text, "");
+}
+
+// A run that could never end is refused in window 4, and nothing is printed.
+TEST_F(PromptsTest, ARunThatCouldNeverEndIsRefused) {
+  testing::UseOneRowTables(-0.4);  // every item worth nothing
+  struct Case {
+    void (*Prompt)();
+    const char* Entry;
+  };
+  for (const Case& c : {
+           Case{shell::AskItemCount,   "3"  },
+           Case{shell::AskItemCount,   "0"  },
+           Case{shell::AskValueTarget, "0"  },
+           Case{shell::AskValueTarget, "500"}
+  }) {
+    printer.Text.clear();
+    keys.Type(c.Entry);
+    keys.Key('x');  // the key that ends the message
+    Accepts(c.Prompt, c.Entry);
+    EXPECT_EQ(Interior(PromptRow),
+              Padded(" No item under these switches is worth anything, so a report would never end."))
+        << c.Entry;
+    EXPECT_EQ(Interior(PromptRow + 1), Padded(" Press any key to continue")) << c.Entry;
+    EXPECT_EQ(printer.Text, "") << c.Entry;
+    EXPECT_EQ(common::ItemCount, 0) << c.Entry;
+  }
+  // A negative target: the stop rule holds at once, and the empty report is written.
+  keys.Type("-1");
+  Accepts(shell::AskValueTarget, "-1");
+  EXPECT_EQ(printer.Text, "Magical Treasure\n\n\nNumber of Items: 0\nTotal Gold Piece Value:        0\n");
+  // One category worth something among them is enough.
+  testing::UseOneRowTables(0);
+  tables::ItemTables[21][1].Value = 0.01;
+  printer.Text.clear();
+  keys.Type("1");
+  Accepts(shell::AskItemCount, "1");
+  EXPECT_NE(printer.Text.find("Number of Items: "), std::string::npos) << printer.Text;
 }
 
 }  // namespace

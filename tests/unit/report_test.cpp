@@ -9,6 +9,7 @@
 
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
+#include "common/signals.hpp"
 #include "generation/dice.hpp"
 #include "generation/item.hpp"
 #include "report/report.hpp"
@@ -139,6 +140,94 @@ TEST_F(PrinterReportTest, EveryCategoryOffGivesAReportOfNoItems) {
   EXPECT_EQ(sink.Text, "Magical Treasure\n\n\nNumber of Items: 0\nTotal Gold Piece Value:        0\n");
 }
 
+// Signals during a run: a run reads no key, so it looks for them before each item.
+
+// Notes a signal once the run has written a given number of items, as a handler
+// would while the run goes on.
+class SignalAfter final : public generation::ItemListener {
+ public:
+  SignalAfter(int items, int signal) : items_(items), signal_(signal) {}
+  void ItemFinished(const generation::FinishedItem&) override {
+    if (common::ItemCount == items_) common::NoteSignal(signal_);
+  }
+
+ private:
+  int items_;
+  int signal_;
+};
+
+TEST_F(PrinterReportTest, AnEndingSignalEndsTheRunBeforeTheNextItem) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    sink.Text.clear();
+    common::ItemCount = 0;
+    common::TotalValue = 0;
+    CountRun(10);
+    ScriptPotions(3);
+    SignalAfter listener(3, signal);
+    generation::SetItemListener(&listener);
+    const common::ProgramEnd end = testing::EndOf(report::PrinterReport);
+    generation::SetItemListener(nullptr);
+    EXPECT_EQ(end.Status, 128 + signal);
+    EXPECT_EQ(common::ItemCount, 3);
+    EXPECT_EQ(sink.Text.find("Number of Items"), std::string::npos) << sink.Text;
+    common::PendingEndSignal = 0;
+    generation::ClearScript();
+  }
+}
+
+int Suspensions = 0;
+
+TEST_F(PrinterReportTest, AStopSuspendsOnceAndTheRunGoesOnToTheSameReport) {
+  CountRun(5);
+  ScriptPotions(5);
+  report::PrinterReport();
+  const std::string uninterrupted = sink.Text;
+
+  sink.Text.clear();
+  common::ItemCount = 0;
+  common::TotalValue = 0;
+  ScriptPotions(5);
+  Suspensions = 0;
+  common::SetSuspendHook([] { ++Suspensions; });
+  SignalAfter listener(2, SIGTSTP);
+  generation::SetItemListener(&listener);
+  report::PrinterReport();
+  generation::SetItemListener(nullptr);
+  EXPECT_EQ(Suspensions, 1);
+  EXPECT_EQ(sink.Text, uninterrupted);
+}
+
+TEST(PendingSignal, AnEndingSignalIsNeverLostToAStop) {
+  struct Case {
+    std::vector<int> Arrivals;
+    int Pending;
+  };
+  const std::vector<Case> cases = {
+      {{SIGTSTP},          SIGTSTP},
+      {{SIGTSTP, SIGINT},  SIGINT },
+      {{SIGTERM, SIGTSTP}, SIGTERM},
+      {{SIGHUP, SIGINT},   SIGINT },
+  };
+  for (const Case& c : cases) {
+    common::PendingEndSignal = 0;
+    for (const int signal : c.Arrivals) common::NoteSignal(signal);
+    EXPECT_EQ(common::PendingEndSignal, c.Pending);
+  }
+  // A stop with an ending signal behind it: the hook runs, then the program ends.
+  common::PendingEndSignal = 0;
+  common::NoteSignal(SIGTSTP);
+  Suspensions = 0;
+  common::SetSuspendHook([] {
+    ++Suspensions;
+    common::NoteSignal(SIGHUP);  // the terminal went away while stopped
+  });
+  const common::ProgramEnd end = testing::EndOf(common::EndIfSignalled);
+  EXPECT_EQ(Suspensions, 1);
+  EXPECT_EQ(end.Status, 128 + SIGHUP);
+  common::SetSuspendHook(nullptr);
+  common::PendingEndSignal = 0;
+}
+
 TEST_F(PrinterReportTest, ReportTextForAScriptedRun) {
   tables::ItemTables[1][1] = {101, "Healing", 4.0};
   tables::ItemTables[8][1] = {10, "Staff of Striking", 6.0};
@@ -234,6 +323,19 @@ class ConsoleReportTest : public ReportTest {
 
 const std::string PotionLine = Padded(" Potion of Thing" + std::string(43, ' ') + "Gp. Value:     100");
 const std::string PressAnyKey = Padded(" Press any key to continue");
+
+// Between two pauses a console run reads no key either.
+TEST_F(ConsoleReportTest, AnEndingSignalEndsTheRunBetweenPauses) {
+  CountRun(10);
+  ScriptPotions(3);
+  SignalAfter listener(3, SIGTERM);
+  generation::SetItemListener(&listener);
+  const common::ProgramEnd end = testing::EndOf(report::ConsoleReport);
+  generation::SetItemListener(nullptr);
+  EXPECT_EQ(end.Status, 128 + SIGTERM);
+  EXPECT_EQ(common::ItemCount, 3);
+  EXPECT_TRUE(keys.Empty());
+}
 
 TEST_F(ConsoleReportTest, CountRunsPauseAfterFullPagesOnly) {
   struct Case {

@@ -229,10 +229,8 @@ TEST_F(ItemTablesSummary, TellsRowsCodesAndUnreachableRows) {
   Load(FileWith(Lines({"50", "A", "-0.6", "40", "B", "-0.4", "50", "C", "-63.4", "101", "D", "-5"})));
   const std::string text = tables::DescribeItemTables();
   EXPECT_NE(text.find("21 tables, 24 rows"), std::string::npos) << text;
-  EXPECT_NE(text.find("Refinement codes used: 3 of 63"), std::string::npos) << text;
-  EXPECT_NE(text.find("-2, -3, -4, -6"), std::string::npos) << text;
-  EXPECT_EQ(text.find("-1,"), std::string::npos) << text;
-  EXPECT_EQ(text.find("-5,"), std::string::npos) << text;
+  EXPECT_NE(text.find("Refinement codes used: 3 of 63: -1, -5, -63\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Refinement codes not used: -2 to -4, -6 to -62\n"), std::string::npos) << text;
   EXPECT_NE(text.find("table 1 row 2"), std::string::npos) << text;
   EXPECT_NE(text.find("table 1 row 3"), std::string::npos) << text;
   EXPECT_EQ(text.find("table 1 row 1 "), std::string::npos) << text;

@@ -55,6 +55,7 @@ inline void ResetModuleState() {
   common::ResetSettings();
   common::ResetRunState();
   common::PendingEndSignal = 0;
+  common::SetSuspendHook(nullptr);
   shell::ResetDevices();
   shell::PrinterPath = common::DefaultPrinterPath;
   shell::StartingSettings = {};

@@ -2,6 +2,7 @@
 // The refinement handlers, one per code -1 to -63, reached through one table.
 
 #include <array>
+#include <string_view>
 
 #include "tables/item_tables.hpp"
 
@@ -17,13 +18,22 @@ struct Refinement {
   double (*ExpectedValue)(int lowRoll, int highRoll);
 };
 
+// A code's handler and a few words on what it makes ("scroll of spells").
+struct RefinementEntry {
+  const Refinement* Handler;
+  std::string_view Description;
+};
+
 // Refinements[n] completes a row with code -n; entry 0 is empty.
-extern const std::array<const Refinement*, RefinementCodeCount + 1> Refinements;
+extern const std::array<RefinementEntry, RefinementCodeCount + 1> Refinements;
 
 // Runs the handler of code -n, n from 1 to 63.
 void RunRefinement(int n);
 
 // The mean base value of code -n's items for row rolls lowRoll..highRoll.
 double RefinementExpectedValue(int n, int lowRoll, int highRoll);
+
+// What code -n makes, in a few words.
+std::string_view RefinementDescription(int n);
 
 }  // namespace quorvane::generation

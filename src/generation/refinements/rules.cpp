@@ -1,5 +1,6 @@
 #include "generation/refinements/rules.hpp"
 
+#include <charconv>
 #include <string>
 
 #include "common/writing.hpp"
@@ -15,10 +16,9 @@ std::int32_t ThrowDie(const Die& die) {
 }
 
 void AppendNumber(std::int32_t number) {
-  static std::string digits;  // kept, so the hot path allocates nothing
-  digits.clear();
-  common::AppendWhole(digits, number);
-  AppendToItemLine(digits);
+  char digits[12];
+  const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  AppendToItemLine(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 void RunPick(const Pick& rule) {

@@ -1,6 +1,8 @@
 // Code -7: a spell scroll. The row roll that chose the row decides how many
 // spells it holds and which levels can occur; then the caster class is drawn.
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
 #include <string>
 
@@ -78,11 +80,11 @@ void RunSpellScroll() {
     caster = LastRoll <= 10 ? " (Illusionist Level " : " (Magic-User Level ";
   }
   // One append: whatever passes 80 characters goes, the parenthesis first.
-  static std::string text;  // kept, so the hot path allocates nothing
-  text.assign(caster);
-  common::AppendWhole(text, level);
-  text += ')';
-  AppendToItemLine(text);
+  char text[32];
+  char* end = std::copy(caster.begin(), caster.end(), text);
+  end = std::to_chars(end, text + sizeof text - 1, level).ptr;
+  *end++ = ')';
+  AppendToItemLine(std::string_view(text, static_cast<std::size_t>(end - text)));
   ItemValue = line.SpellCount * level * level * level;
 }
 
