@@ -1,5 +1,7 @@
 #include "shell/prompts.hpp"
 
+#include <string>
+
 #include "common/numbers.hpp"
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
@@ -21,7 +23,11 @@ void RunReport() {
   if (report::RunNeverEnds()) {
     // Refused, not started: the menu follows with every setting as it was.
     screen::SelectWindow(4);
-    screen::WriteLine(" " + common::Capitalised(generation::NothingWorthText) + ".");
+    // Appended, not " " + string: g++ 12 at -O3 warns falsely (-Wrestrict) on that.
+    std::string line = " ";
+    line += common::Capitalised(generation::NothingWorthText);
+    line += '.';
+    screen::WriteLine(line);
     screen::WriteText(" Press any key to continue");
     screen::WaitForKeyPress();
     return;
