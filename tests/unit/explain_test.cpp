@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
+#include "common/sinks.hpp"
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
@@ -212,6 +214,53 @@ TEST_F(ShippedDataExplainTest, FinishedItemCarriesItsRolls) {
   MakeItem();
   EXPECT_TRUE(listener.seen.empty());
   generation::SetItemListener(nullptr);
+}
+
+// A JSON item with its draws is written in place into a buffered stream and
+// through Write to any other sink: the same bytes, for a short record, a record
+// of the largest numbers and one too long for the stream's buffer.
+TEST(ExplainJson, ABufferedStreamGetsTheSameItemsAsAnyOtherSink) {
+  const std::vector<RollRecord> shortRecord = {
+      {100, 8,  RollFor::Category},
+      {100, 23, RollFor::Table   },
+      {100, 78, RollFor::Row     }
+  };
+  const std::vector<RollRecord> largest = {
+      {2147483647, 2147483647, RollFor::Category}
+  };
+  const std::vector<RollRecord> longRecord(2000, RollRecord{100, 100, RollFor::Category});
+  const report::OutputFormat& json = *report::FindOutputFormat("json");
+  const report::FormatContext context{.Seed = 9, .Explain = true};
+  const auto documentInto = [&](common::TextSink& out) {
+    json.Heading(out, context);
+    for (const std::vector<RollRecord>* record : {&shortRecord, &largest, &longRecord, &shortRecord}) {
+      json.Item(out, generation::FinishedItem{"Ring of \"Fire\"", 1500, 3, 5, 2, *record}, context);
+    }
+    json.Footer(out, {4, 6000}, context);
+    out.Flush();
+  };
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  {
+    common::BufferedSink buffered(fileno(file), "a file");
+    documentInto(buffered);
+  }
+  testing::RecordingSink sink;
+  documentInto(sink);
+  std::string written(sink.Text.size() + 1, '\0');
+  std::rewind(file);
+  written.resize(std::fread(written.data(), 1, written.size(), file));
+  std::fclose(file);
+  EXPECT_EQ(written, sink.Text);
+  EXPECT_GT(written.size(), common::BufferedSink::Capacity);
+  const std::string firstItem =
+      "{\"text\":\"Ring of \\\"Fire\\\"\",\"value_gp\":1500,\"category\":\"rings\",\"table\":5,\"row\":2,"
+      "\"rolls\":[{\"die\":100,\"face\":8,\"for\":\"category\"},{\"die\":100,\"face\":23,\"for\":\"table\"},"
+      "{\"die\":100,\"face\":78,\"for\":\"row\"}]}";
+  EXPECT_TRUE(written.starts_with("{\"items\":[" + firstItem + ",")) << written.substr(0, 300);
+  EXPECT_NE(written.find("{\"die\":2147483647,\"face\":2147483647,\"for\":\"category\"}"), std::string::npos);
+  EXPECT_TRUE(written.ends_with("," + firstItem + "],\"count\":4,\"total_gp\":6000,\"seed\":9}\n"))
+      << written.substr(written.size() - 300);
 }
 
 }  // namespace
