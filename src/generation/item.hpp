@@ -26,7 +26,8 @@ class ItemText {
   // Appends text, keeping the first 80 characters of the result.
   void Append(std::string_view text) {
     const std::size_t taken = std::min(text.size(), ItemLineLength - size_);
-    std::memcpy(chars_ + size_, text.data(), taken);
+    // An empty view may have no characters at all to copy from.
+    if (taken != 0) std::memcpy(chars_ + size_, text.data(), taken);
     size_ += taken;
     mark_ = 0;
   }

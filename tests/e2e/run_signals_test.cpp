@@ -226,8 +226,9 @@ TEST(RunSignals, StopWhileThePrinterWaitsAndFgGiveTheSameReport) {
   PrinterPipe printer(s.Dir() / "Lpt1");
   ASSERT_NO_FATAL_FAILURE(s.StartInShell(Args(s, {"--seed", "11"})));
   ASSERT_TRUE(AskForItems(s, 3000));  // far more than a pipe holds
-  // The pipe is full: the run waits in a write.
-  ASSERT_TRUE(s.WaitFor([&](const Screen&) { return printer.Unread() > 65536 - 512; }, "a full printer pipe"));
+  // The pipe is full: the run waits in a write. Each of the pipe's 16 pages may
+  // keep less than a line unused, as a line that does not fit starts a new page.
+  ASSERT_TRUE(s.WaitFor([&](const Screen&) { return printer.Unread() > 65536 - 16 * 128; }, "a full printer pipe"));
   s.Press("C-z");
   ASSERT_TRUE(s.WaitFor("Stopped"));
   ASSERT_TRUE(s.WaitForShellPrompt());
