@@ -8,6 +8,12 @@ void RaiseRuntimeError(int number, std::string_view location) {
   throw ProgramEnd{number, "Runtime error " + std::to_string(number) + " at " + std::string(location) + "."};
 }
 
+void RaiseRuntimeError(int number, std::string_view location, std::string detail) {
+  ProgramEnd end{number, "Runtime error " + std::to_string(number) + " at " + std::string(location) + "."};
+  end.Detail = std::move(detail);
+  throw end;
+}
+
 void EndProgram(int status) { throw ProgramEnd{status, {}}; }
 
 int SystemErrorNumber() { return errno != 0 ? errno : EIO; }
