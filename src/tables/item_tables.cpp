@@ -93,16 +93,7 @@ void FileChars::SkipLine() {
 
 std::string FileChars::Location() const { return name_ + ":" + std::to_string(line_); }
 
-bool FileChars::LineFeedsWithoutReturns() const {
-  if (sawReturn_) return false;
-  if (sawLoneFeed_) return true;
-  // What is read but not yet taken, up to a carriage return or Ctrl-Z.
-  for (std::size_t i = start_; i < end_; ++i) {
-    if (buffer_[i] == '\n') return true;
-    if (buffer_[i] == '\r' || buffer_[i] == common::CtrlZ) return false;
-  }
-  return false;
-}
+bool FileChars::LineFeedsWithoutReturns() const { return sawLoneFeed_ && !sawReturn_; }
 
 void ResetItemTables() {
   for (auto& table : ItemTables) table.fill(ItemRow{});

@@ -73,8 +73,8 @@ class FileChars final : public common::CharSource {
   void SkipLine() override;
   std::string Location() const override;
 
-  // Whether the file has shown line feeds but no carriage return so far: lines
-  // ended the Unix way, which this format does not count as line ends.
+  // Whether the characters taken so far hold line feeds but no carriage return:
+  // lines ended the Unix way, which this format does not count as line ends.
   bool LineFeedsWithoutReturns() const;
 
  private:

@@ -73,6 +73,16 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
+// The detail of a load's error, which the whole-file reader did not have.
+std::string DetailOf(const std::function<void()>& load) {
+  try {
+    load();
+  } catch (const common::ProgramEnd& end) {
+    return end.Detail;
+  }
+  return {};
+}
+
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
   return out << "status " << o.Status << " \"" << o.Message << "\" rows " << o.Rows.size() << " bytes";
 }
@@ -157,13 +167,16 @@ TEST_F(DataFileTest, ACutAtEveryByteGivesWhatTheWholeFileReaderGave) {
     if (expected.Status == 0) ++loaded;
     WriteFile(path, bytes);
     EXPECT_EQ(LoadFile(path.string()), expected) << "file cut after " << cut << " bytes";
+    const std::string detail = DetailOf([&] { tables::LoadItemTables(); });
+    EXPECT_EQ(detail.empty(), expected.Status == 0) << "file cut after " << cut << " bytes";
     // Reads of one byte and of a few bytes put every character at a buffer's edge.
     for (const std::size_t piece : {std::size_t{1}, std::size_t{3}}) {
-      const Outcome got = OutcomeOf([&] {
+      const auto load = [&] {
         tables::FileChars chars(path.string(), bytes, piece);
         tables::LoadItemTablesFrom(chars);
-      });
-      EXPECT_EQ(got, expected) << "file cut after " << cut << " bytes, read " << piece << " at a time";
+      };
+      EXPECT_EQ(OutcomeOf(load), expected) << "file cut after " << cut << " bytes, read " << piece << " at a time";
+      EXPECT_EQ(DetailOf(load), detail) << "file cut after " << cut << " bytes, read " << piece << " at a time";
     }
   }
   std::filesystem::remove(path);
@@ -265,7 +278,9 @@ TEST_F(InterruptedFifo, AnInterruptedOpenAndReadAreRetried) {
   std::thread writer([&] {
     std::this_thread::sleep_for(200ms);
     pthread_kill(loader, SIGUSR1);  // the loader waits in open for a writer
-    const int fd = open(fifo.c_str(), O_WRONLY);
+    std::this_thread::sleep_for(100ms);  // an open of the other end first would let it go on unhurt
+    // Read and write, so that this open never waits, even for a loader that gave up.
+    const int fd = open(fifo.c_str(), O_RDWR);
     std::this_thread::sleep_for(200ms);
     pthread_kill(loader, SIGUSR1);  // now it waits in read for the first bytes
     std::this_thread::sleep_for(100ms);
@@ -362,11 +377,20 @@ TEST_F(DataFileTest, AFileWithLineFeedsAloneIsToldHowToConvert) {
   auto end = testing::EndOf([&] { tables::LoadItemTablesFrom(whole); });
   EXPECT_EQ(end.Message, "Runtime error 106 at u.dat:1.");
   EXPECT_EQ(end.Detail, "u.dat:1" + advice);
-  // Its first token bad already: the line ends are still the fault to name.
-  tables::FileChars bad("u.dat", "x\n" + unix);
-  end = testing::EndOf([&] { tables::LoadItemTablesFrom(bad); });
-  EXPECT_EQ(end.Message, "Runtime error 106 at u.dat:1.");
-  EXPECT_EQ(end.Detail, "u.dat:1" + advice);
+  // A bad first token, a line feed after it: what the reader has taken decides, not
+  // what a read happened to bring in with it.
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, tables::FileChars::BufferSize}) {
+    tables::FileChars early("u.dat", "3x\n" + unix, piece);
+    end = testing::EndOf([&] { tables::LoadItemTablesFrom(early); });
+    EXPECT_EQ(end.Detail, "u.dat:1: a threshold must be a whole number such as 31, -5 or $1F; found \"3x\"") << piece;
+  }
+  // A carriage return anywhere before the fault: the line ends are not what is wrong.
+  std::string mixed = unix;
+  mixed.insert(mixed.find('\n'), "\r");
+  tables::FileChars some("m.dat", mixed);
+  end = testing::EndOf([&] { tables::LoadItemTablesFrom(some); });
+  EXPECT_EQ(end.Status, 106);
+  EXPECT_EQ(end.Detail.find("CR LF"), std::string::npos) << end.Detail;
 }
 
 }  // namespace
