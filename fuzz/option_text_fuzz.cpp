@@ -42,8 +42,7 @@ std::optional<std::int16_t> Reference(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorvane;
   // What the menu keeps of a typed line.
-  const std::string text =
-      std::string(reinterpret_cast<const char*>(data), size).substr(0, shell::OptionTextLength);
+  const std::string text = std::string(reinterpret_cast<const char*>(data), size).substr(0, shell::OptionTextLength);
   if (shell::ConvertOptionText(text) != Reference(text)) __builtin_trap();
   return 0;
 }

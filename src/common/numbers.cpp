@@ -123,7 +123,8 @@ Number ReadNumber(CharSource& source, std::optional<Number> (*parse)(std::string
     const auto parsed = tooLong ? std::nullopt : parse(token.Text);
     if (!parsed) {
       std::string detail;
-      if (!expected.empty()) detail = token.Location + ": " + std::string(expected) + "; found " + QuotedText(token.Text);
+      if (!expected.empty())
+        detail = token.Location + ": " + std::string(expected) + "; found " + QuotedText(token.Text);
       RaiseRuntimeError(InvalidNumberError, token.Location, std::move(detail));
     }
     value = *parsed;

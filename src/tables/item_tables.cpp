@@ -26,8 +26,9 @@ bool FileChars::Refill() {
   if (atEnd_) return false;
   if (bytesRead_ >= MaxDataFileBytes) {
     common::RaiseRuntimeError(common::InvalidNumberError, Location(),
-                              Location() + ": table 21 has not ended within the first 16 MiB of the file, the most "
-                                           "that is read of a data file");
+                              Location() +
+                                  ": table 21 has not ended within the first 16 MiB of the file, the most "
+                                  "that is read of a data file");
   }
   const std::size_t wanted = std::min(BufferSize, MaxDataFileBytes - bytesRead_);
   std::size_t got = 0;
@@ -149,9 +150,9 @@ void ReadTables(common::CharSource& source) {
       row.Value = common::ReadRealNumber(source, token, "a value must be a number such as 4.0 or -7");
       if (token.Text.empty()) atEnd = true;
       if (!(row.Value < 32767.5 && row.Value > -32768.5)) {
-        common::RaiseRuntimeError(common::InvalidNumberError, token.Location,
-                                  token.Location + ": a value must lie between -32768 and 32767; found " +
-                                      common::QuotedText(token.Text));
+        common::RaiseRuntimeError(
+            common::InvalidNumberError, token.Location,
+            token.Location + ": a value must lie between -32768 and 32767; found " + common::QuotedText(token.Text));
       }
       if (row.Threshold == LastRowThreshold) break;
     }

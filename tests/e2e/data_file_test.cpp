@@ -8,8 +8,8 @@
 
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tmux_session.hpp"

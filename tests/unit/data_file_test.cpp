@@ -277,7 +277,7 @@ TEST_F(InterruptedFifo, AnInterruptedOpenAndReadAreRetried) {
   const pthread_t loader = pthread_self();
   std::thread writer([&] {
     std::this_thread::sleep_for(200ms);
-    pthread_kill(loader, SIGUSR1);  // the loader waits in open for a writer
+    pthread_kill(loader, SIGUSR1);       // the loader waits in open for a writer
     std::this_thread::sleep_for(100ms);  // an open of the other end first would let it go on unhurt
     // Read and write, so that this open never waits, even for a loader that gave up.
     const int fd = open(fifo.c_str(), O_RDWR);
@@ -330,32 +330,29 @@ TEST_F(DataFileTest, EachFaultHasADetailSayingWhatWasExpectedAndFound) {
   for (int r = 0; r < 51; ++r) rows51 += Lines({"50", "Row", "1"});
   const std::string longToken = std::string(5000, '0') + "1";
   const std::vector<DetailCase> cases = {
-      {"a value with a comma", FileWith(Lines({"", "", "", "", "", "", "", "", "", "31", "A", "4,5"}) + last),
-       "Runtime error 106 at q.dat:12.", "q.dat:12: a value must be a number such as 4.0 or -7; found \"4,5\""},
-      {"a name on a value line", FileWith(Lines({"31", "A", "Sword \"of\" things"}) + last),
-       "Runtime error 106 at q.dat:3.", "q.dat:3: a value must be a number such as 4.0 or -7; found \"Sword\""},
-      {"a bad threshold", FileWith(Lines({"1.5", "A", "1"}) + last), "Runtime error 106 at q.dat:1.",
-       "q.dat:1: a threshold must be a whole number such as 31, -5 or $1F; found \"1.5\""},
-      {"8-bit characters are shown in hex", FileWith(Lines({"3\x82", "A", "1"}) + last),
-       "Runtime error 106 at q.dat:1.",
-       "q.dat:1: a threshold must be a whole number such as 31, -5 or $1F; found \"3\\x82\""},
-      {"a threshold beyond 16 bits", FileWith(Lines({"40000", "A", "1"}) + last), "Runtime error 106 at q.dat:1.",
-       "q.dat:1: a threshold must be a whole number from -32768 to 32767; found \"40000\""},
-      {"a value beyond 16 bits", FileWith(Lines({"31", "A", "32767.5"}) + last), "Runtime error 106 at q.dat:3.",
-       "q.dat:3: a value must lie between -32768 and 32767; found \"32767.5\""},
-      {"a number too long to keep", FileWith(Lines({longToken, "A", "1"}) + last), "Runtime error 106 at q.dat:1.",
-       "q.dat:1: a threshold must be a whole number such as 31, -5 or $1F; found \"" + std::string(40, '0') +
-           "\"..."},
-      {"a table of 51 rows", Lines({"101", "T1", "1"}) + FileWith(rows51 + last, 20), "Runtime error 106 at q.dat:154.",
+      {"a value with a comma",                                                                                        FileWith(Lines({"", "", "", "", "", "", "", "", "", "31", "A", "4,5"}) + last),
+       "Runtime error 106 at q.dat:12.",                                                                                                                                                                                                                     "q.dat:12: a value must be a number such as 4.0 or -7; found \"4,5\""                                       },
+      {"a name on a value line",                                                                                      FileWith(Lines({"31", "A", "Sword \"of\" things"}) + last),
+       "Runtime error 106 at q.dat:3.",                                                                                                                                                                                                                      "q.dat:3: a value must be a number such as 4.0 or -7; found \"Sword\""                                      },
+      {"a bad threshold",                                                                                             FileWith(Lines({"1.5", "A", "1"}) + last),                                      "Runtime error 106 at q.dat:1.",
+       "q.dat:1: a threshold must be a whole number such as 31, -5 or $1F; found \"1.5\""                                                                                                                                                                                                                                                                                },
+      {"8-bit characters are shown in hex",                                                                           FileWith(Lines({"3\x82", "A", "1"}) + last),
+       "Runtime error 106 at q.dat:1.",                                                                                                                                                                                                                      "q.dat:1: a threshold must be a whole number such as 31, -5 or $1F; found \"3\\x82\""                       },
+      {"a threshold beyond 16 bits",                                                                                  FileWith(Lines({"40000", "A", "1"}) + last),                                    "Runtime error 106 at q.dat:1.",
+       "q.dat:1: a threshold must be a whole number from -32768 to 32767; found \"40000\""                                                                                                                                                                                                                                                                               },
+      {"a value beyond 16 bits",                                                                                      FileWith(Lines({"31", "A", "32767.5"}) + last),                                 "Runtime error 106 at q.dat:3.",
+       "q.dat:3: a value must lie between -32768 and 32767; found \"32767.5\""                                                                                                                                                                                                                                                                                           },
+      {"a number too long to keep",                                                                                   FileWith(Lines({longToken, "A", "1"}) + last),                                  "Runtime error 106 at q.dat:1.",
+       "q.dat:1: a threshold must be a whole number such as 31, -5 or $1F; found \"" + std::string(40,                                                                                                                                                                                                                                                                     '0') + "\"..."},
+      {"a table of 51 rows",                                                                                                             Lines({"101", "T1", "1"}) + FileWith(rows51 + last,                                                                                                                                                                        20),                                                               "Runtime error 106 at q.dat:154.",
        "q.dat:154: table 2, begun at line 4, has no row with the threshold 101 in its 50 rows, the most a table has"},
-      {"a file that ends inside a table", FileWith(last, 3) + Lines({"40", "Half a table", "1"}),
-       "Runtime error 106 at q.dat:13.",
-       "q.dat:13: the file ends in table 4, begun at line 10, before its row with the threshold 101"},
-      {"a file of five tables", FileWith(last, 5), "Runtime error 106 at q.dat:16.",
+      {"a file that ends inside a table", FileWith(last,                                                                               3) + Lines({"40", "Half a table", "1"}),
+       "Runtime error 106 at q.dat:13.",                                                                                                                                                                                                   "q.dat:13: the file ends in table 4, begun at line 10, before its row with the threshold 101"},
+      {"a file of five tables",                                                                              FileWith(last,                                                               5),                                                                                                                    "Runtime error 106 at q.dat:16.",
        "q.dat:16: the file ends after table 5 of 21"},
-      {"a file ended early by Ctrl-Z", FileWith(last, 3) + "\x1a" + FileWith(last, 18),
+      {"a file ended early by Ctrl-Z",                                                                                                           FileWith(last,                                                                                           3) + "\x1a" + FileWith(last,                                                                                                                                                                                                        18),
        "Runtime error 106 at q.dat:10.", "q.dat:10: the file ends after table 3 of 21"},
-      {"an empty file", "", "Runtime error 106 at q.dat:1.", "q.dat:1: the file ends before table 1 begins"},
+      {"an empty file","","Runtime error 106 at q.dat:1.","q.dat:1: the file ends before table 1 begins"                                                                                                                                                                                                                                                                                                                                  },
   };
   for (const auto& c : cases) {
     tables::FileChars chars("q.dat", c.contents);
