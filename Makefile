@@ -33,12 +33,15 @@ bench:
 	bench/whole_process.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
 	BASELINE_DIR=$(CURDIR)/$(BENCH_BUILD)/baseline bench/compare_baseline.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
 
-# A minute of libFuzzer on the data-file reader (needs clang), from the shipped file.
+# libFuzzer (needs clang) on the data-file reader, the typed number reader, the
+# option conversion and the command line, each for FUZZ_SECONDS under the address
+# and undefined-behaviour sanitizers; fails on any finding.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = load_tables_fuzz typed_number_fuzz option_text_fuzz command_line_fuzz
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DQUORVANE_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) --target load_tables_fuzz
-	mkdir -p $(FUZZ_BUILD)/corpus && cp data/quorvane.dat $(FUZZ_BUILD)/corpus/
-	$(FUZZ_BUILD)/load_tables_fuzz -max_total_time=60 -max_len=40000 $(FUZZ_BUILD)/corpus
+	cmake --build $(FUZZ_BUILD) --target $(FUZZ_TARGETS)
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Every C++ file in the layout of .clang-format; format-check fails on any difference.
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.hpp')
