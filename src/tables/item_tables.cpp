@@ -8,6 +8,7 @@
 #include "common/runtime_error.hpp"
 #include "common/settings.hpp"
 #include "common/writing.hpp"
+#include "tables/data_file.hpp"
 
 namespace quorvane::tables {
 
@@ -91,6 +92,8 @@ void LoadItemTablesFrom(common::CharSource& source) {
 }
 
 void LoadItemTables() {
+  // The bare default name is searched for; a name the command line gives is read as it is.
+  if (DataFileName == common::DefaultDataFile) DataFileName = LocateDataFile(DataSearchOfEnvironment());
   FileChars source(DataFileName, ReadWholeFile(DataFileName));
   LoadItemTablesFrom(source);
 }

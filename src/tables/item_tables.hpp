@@ -25,6 +25,7 @@ struct ItemRow {
 extern std::array<std::array<ItemRow, MaxRows + 1>, TableCount + 1> ItemTables;
 
 // The data file's name; the program's own default, or what the command line gives.
+// Loading replaces the default with the path where it was found (data_file.hpp).
 extern std::string DataFileName;
 
 // Fills ItemTables from DataFileName; ends with a run-time error on any failure.
