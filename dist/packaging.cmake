@@ -14,8 +14,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUORVANE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
-quorvane makes lists of random magic items with their values in gold pieces
+set(CPACK_PACKAGE_DESCRIPTION "quorvane makes lists of random magic items with their values in gold pieces
 from 21 item tables, on an 80x25 colour terminal menu or as batch reports
 in text or JSON, and sends them to the screen or to a printer file.")
 # The library dependencies, as dpkg-shlibdeps finds them (needs dpkg-dev and file).

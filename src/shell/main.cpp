@@ -27,7 +27,8 @@ int Run(const quorvane::shell::CommandLine& line) {
     std::fputs(shell::VersionText().c_str(), stdout);
     return 0;
   }
-  tables::DataFileName = line.DataFile;
+  // Empty: loading looks for the default file in the current and the data folders.
+  tables::DataFileName = line.DataFileGiven ? line.DataFile : std::string{};
   shell::PrinterPath = line.PrinterPath;
   generation::SeedSetting = line.Seed;
   shell::StartingSettings = shell::StartSettingsOf(line);

@@ -13,7 +13,7 @@
 namespace quorvane::tables {
 
 std::array<std::array<ItemRow, MaxRows + 1>, TableCount + 1> ItemTables;
-std::string DataFileName{common::DefaultDataFile};
+std::string DataFileName;
 
 namespace {
 
@@ -92,8 +92,8 @@ void LoadItemTablesFrom(common::CharSource& source) {
 }
 
 void LoadItemTables() {
-  // The bare default name is searched for; a name the command line gives is read as it is.
-  if (DataFileName == common::DefaultDataFile) DataFileName = LocateDataFile(DataSearchOfEnvironment());
+  // The default is looked for; a name the command line gives is read as it is.
+  if (DataFileName.empty()) DataFileName = LocateDataFile(DataSearchOfEnvironment());
   FileChars source(DataFileName, ReadWholeFile(DataFileName));
   LoadItemTablesFrom(source);
 }

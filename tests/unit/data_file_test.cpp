@@ -104,16 +104,16 @@ TEST_F(DataFileSearch, LoadingTheDefaultNameReadsTheFileFoundAndKeepsItsPath) {
   const char* old = std::getenv("XDG_DATA_HOME");
   const std::string saved = old ? old : "";
   ::setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
-  tables::DataFileName = std::string{common::DefaultDataFile};
+  tables::DataFileName.clear();
   tables::LoadItemTables();
   EXPECT_EQ(tables::DataFileName, (root_ / "xdg" / "quorvane" / "quorvane.dat").string());
   EXPECT_GT(tables::RowCount(1), 1);
   // A name given on the command line is read as it is, never searched for.
-  tables::DataFileName = "./quorvane.dat";
+  tables::DataFileName = "quorvane.dat";
   const auto end = testing::EndOf([] { tables::LoadItemTables(); });
-  EXPECT_EQ(end.Message, "Runtime error 2 at ./quorvane.dat.");
+  EXPECT_EQ(end.Message, "Runtime error 2 at quorvane.dat.");
   EXPECT_EQ(end.Hint, "");
-  tables::DataFileName = std::string{common::DefaultDataFile};
+  tables::DataFileName.clear();
   if (old) {
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
   } else {
