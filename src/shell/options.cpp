@@ -288,7 +288,8 @@ std::string HelpText() {
 
 std::string VersionText() {
   return "quorvane " + std::string{common::ProgramVersion} +
-         "\nCopyright (c) 2026 the quorvane developers.\nMIT License (the LICENSE file): free to use, change and share; there is NO WARRANTY.\n";
+         "\nCopyright (c) 2026 the quorvane developers.\nMIT License (the LICENSE file): free to use, change and "
+         "share; there is NO WARRANTY.\n";
 }
 
 }  // namespace quorvane::shell
