@@ -15,7 +15,11 @@ page=$(groff -man -Tascii -P-c -P-b -P-u -P-o "$manpage" 2>/dev/null)
 help=$("$program" --help) || fail "--help failed"
 options=$(grep -oE -- '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' <<<"$help" | sed -E 's/^[^-]+//' | sort -u)
 [ "$(wc -l <<<"$options")" -ge 10 ] || fail "found only these options in --help: $options"
-formats=$(grep -oE -- '--format[ =][a-z]+(\|[a-z]+)+' <<<"$help" | sed -E 's/^--format.//' | tr '|' '\n' | sort -u)
+# "--format a|b" or "FORMAT is one of a, b or c." (the sentence may run over lines).
+formats=$({
+  grep -oE -- '--format[ =][a-z]+(\|[a-z]+)+' <<<"$help" | sed -E 's/^--format.//' | tr '|' '\n'
+  tr '\n' ' ' <<<"$help" | grep -oE 'FORMAT is one of [^.]*' | sed -E 's/^FORMAT is one of //; s/,? or /,/g' | tr ',' '\n'
+} | tr -d ' ' | grep . | sort -u)
 [ -n "$formats" ] || fail "no --format values in --help"
 categories=$(grep -oE -- '[a-z][a-z-]* \([1-8]\)' <<<"$help" | sed 's/ .*//' | sort -u)
 [ "$(wc -l <<<"$categories")" = 8 ] || fail "--help names these categories: $categories"
