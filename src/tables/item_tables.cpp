@@ -11,11 +11,12 @@
 #include "common/settings.hpp"
 #include "common/signals.hpp"
 #include "common/writing.hpp"
+#include "tables/data_file.hpp"
 
 namespace quorvane::tables {
 
 std::array<std::array<ItemRow, MaxRows + 1>, TableCount + 1> ItemTables;
-std::string DataFileName{common::DefaultDataFile};
+std::string DataFileName;
 std::uint32_t TablesEdition = 0;
 
 void NoteTablesChanged() { ++TablesEdition; }
@@ -199,6 +200,8 @@ void LoadItemTablesFrom(common::CharSource& source) {
 
 void LoadItemTables() {
   common::EndIfSignalled();
+  // The default is looked for; a name the command line gives is read as it is.
+  if (DataFileName.empty()) DataFileName = LocateDataFile(DataSearchOfEnvironment());
   int fd = -1;
   // Opening a FIFO waits for its writer; a signal that does not end the program
   // (a resize, a stop and continue) only interrupts that wait.

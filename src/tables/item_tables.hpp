@@ -50,7 +50,8 @@ struct ItemRow {
 // ItemTables[t][r] for t 1 to 21 and r 1 to 50; rows after a table's last are empty.
 extern std::array<std::array<ItemRow, MaxRows + 1>, TableCount + 1> ItemTables;
 
-// The data file's name; the program's own default, or what the command line gives.
+// The data file's name as the command line gives it; empty for the default, which
+// loading replaces with where it found quorvane.dat (data_file.hpp).
 extern std::string DataFileName;
 
 // The most of a data file that is read: a file that has not finished table 21
