@@ -1,5 +1,7 @@
 #include "shell/prompts.hpp"
 
+#include <string>
+
 #include "common/numbers.hpp"
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
@@ -21,7 +23,11 @@ void RunReport() {
   if (report::RunNeverEnds()) {
     // Refused, not started: the menu follows with every setting as it was.
     screen::SelectWindow(4);
-    screen::WriteLine(" " + common::Capitalised(generation::NothingWorthText) + ".");
+    // Built by appends: g++ 12 at -O3 takes " " + a temporary for an overlapping copy.
+    std::string why(" ");
+    why += common::Capitalised(generation::NothingWorthText);
+    why += '.';
+    screen::WriteLine(why);
     screen::WriteText(" Press any key to continue");
     screen::WaitForKeyPress();
     return;
