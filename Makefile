@@ -3,26 +3,46 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+PACKAGE_BUILD ?= build-package
 CMAKE_FLAGS ?= -G Ninja -DQUORVANE_WERROR=ON
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-.PHONY: all build run test bench fuzz clean format format-check
+.PHONY: all build run install package test bench fuzz clean format format-check
 
 all: build
 
+# The program alone: no test framework is needed or built.
 build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD)
+	cmake --build $(BUILD) --target quorvane
 
 # Starts the program where the shipped data file is.
 run: build
 	cd data && ../$(BUILD)/quorvane
 
+# The program, its tables, manual page, completion and documents under PREFIX
+# (staged under DESTDIR when given).
+install:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) --target quorvane
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# A Debian package of the same files under /usr, in $(PACKAGE_BUILD).
+package:
+	cmake -S . -B $(PACKAGE_BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF
+	cmake --build $(PACKAGE_BUILD) --target quorvane
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	@ls $(PACKAGE_BUILD)/*.deb
+
 # Every test, then every test once more under the address and
 # undefined-behaviour sanitizers: the unit tests, and the end-to-end tests
 # against the sanitized program, so the terminal paths are checked too.
-test: build
+test:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DBUILD_TESTING=ON
+	cmake --build $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j2
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DQUORVANE_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DBUILD_TESTING=ON -DQUORVANE_SANITIZE=ON
 	cmake --build $(ASAN_BUILD)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j2
 
@@ -33,12 +53,15 @@ bench:
 	bench/whole_process.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
 	BASELINE_DIR=$(CURDIR)/$(BENCH_BUILD)/baseline bench/compare_baseline.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
 
-# A minute of libFuzzer on the data-file reader (needs clang), from the shipped file.
+# libFuzzer (needs clang) on the data-file reader, the typed number reader, the
+# option conversion and the command line, each for FUZZ_SECONDS under the address
+# and undefined-behaviour sanitizers; fails on any finding.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = load_tables_fuzz typed_number_fuzz option_text_fuzz command_line_fuzz
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DQUORVANE_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) --target load_tables_fuzz
-	mkdir -p $(FUZZ_BUILD)/corpus && cp data/quorvane.dat $(FUZZ_BUILD)/corpus/
-	$(FUZZ_BUILD)/load_tables_fuzz -max_total_time=60 -max_len=40000 $(FUZZ_BUILD)/corpus
+	cmake --build $(FUZZ_BUILD) --target $(FUZZ_TARGETS)
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Every C++ file in the layout of .clang-format; format-check fails on any difference.
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.hpp')
@@ -48,4 +71,4 @@ format-check:
 	@clang-format --dry-run -Werror $(FORMAT_FILES) && echo "clang-format: every file is formatted"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -29,3 +29,16 @@ done
 for format in text json; do
   measure --count 1000000 --format "$format" --explain
 done
+
+# Memory of loading the data file, whatever its size: the shipped file, the same
+# with 200 MB after table 21 (never read), and an endless file (refused at 16 MiB).
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp "$data" "$scratch/padded.dat"
+head -c 200000000 /dev/zero | tr '\0' 'x' >>"$scratch/padded.dat"
+for file in "$data" "$scratch/padded.dat" /dev/zero; do
+  /usr/bin/time -o "$scratch/time" -f "%e %M" "$binary" --data "$file" --check >/dev/null 2>&1 || true
+  read -r wall kb < <(tail -n 1 "$scratch/time")
+  printf 'quorvane --check on %-12s wall %5.2f s, peak memory %6.1f MB\n' \
+    "$(basename "$file")" "$wall" "$(awk "BEGIN{print $kb/1024}")"
+done

@@ -17,13 +17,21 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Skips blanks and line ends; returns the token and where it started.
-std::string ReadToken(CharSource& source, std::string& location) {
+// Skips blanks and line ends; returns the token and where it started. Past
+// MaxTokenLength the characters are read but not kept, and the token is marked
+// too long (one character more, which no form allows).
+std::string ReadToken(CharSource& source, std::string& location, bool& tooLong) {
   while (source.Peek() != EndOfInput && source.Peek() <= 32) source.Get();
   location = source.Location();
   std::string token;
+  tooLong = false;
   while (source.Peek() != EndOfInput && source.Peek() > 32) {
-    token.push_back(static_cast<char>(source.Get()));
+    const int c = source.Get();
+    if (token.size() < MaxTokenLength) {
+      token.push_back(static_cast<char>(c));
+    } else {
+      tooLong = true;
+    }
   }
   return token;
 }
@@ -106,28 +114,69 @@ namespace {
 
 // One token by the given parser: 0 at the end of the input, error 106 for a bad form.
 template <typename Number>
-Number ReadNumber(CharSource& source, std::optional<Number> (*parse)(std::string_view), std::string* tokenLocation) {
-  std::string location;
-  const std::string token = ReadToken(source, location);
+Number ReadNumber(CharSource& source, std::optional<Number> (*parse)(std::string_view), NumberToken& token,
+                  std::string_view expected) {
+  bool tooLong = false;
+  token.Text = ReadToken(source, token.Location, tooLong);
   Number value = 0;
-  if (!token.empty()) {
-    const auto parsed = parse(token);
-    if (!parsed) RaiseRuntimeError(InvalidNumberError, location);
+  if (!token.Text.empty()) {
+    const auto parsed = tooLong ? std::nullopt : parse(token.Text);
+    if (!parsed) {
+      std::string detail;
+      if (!expected.empty())
+        detail = token.Location + ": " + std::string(expected) + "; found " + QuotedText(token.Text);
+      RaiseRuntimeError(InvalidNumberError, token.Location, std::move(detail));
+    }
     value = *parsed;
   }
   source.SkipLine();
-  if (tokenLocation != nullptr) *tokenLocation = std::move(location);
   return value;
 }
 
 }  // namespace
 
+std::int32_t ReadWholeNumber(CharSource& source, NumberToken& token, std::string_view expected) {
+  return ReadNumber(source, ParseWholeNumber, token, expected);
+}
+
+double ReadRealNumber(CharSource& source, NumberToken& token, std::string_view expected) {
+  return ReadNumber(source, ParseRealNumber, token, expected);
+}
+
 std::int32_t ReadWholeNumber(CharSource& source, std::string* tokenLocation) {
-  return ReadNumber(source, ParseWholeNumber, tokenLocation);
+  NumberToken token;
+  const std::int32_t value = ReadWholeNumber(source, token, {});
+  if (tokenLocation != nullptr) *tokenLocation = std::move(token.Location);
+  return value;
 }
 
 double ReadRealNumber(CharSource& source, std::string* tokenLocation) {
-  return ReadNumber(source, ParseRealNumber, tokenLocation);
+  NumberToken token;
+  const double value = ReadRealNumber(source, token, {});
+  if (tokenLocation != nullptr) *tokenLocation = std::move(token.Location);
+  return value;
+}
+
+std::string QuotedText(std::string_view text) {
+  constexpr std::size_t MaxShown = 40;
+  constexpr char Hex[] = "0123456789ABCDEF";
+  std::string quoted = "\"";
+  for (std::size_t i = 0; i < text.size() && i < MaxShown; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += static_cast<char>(c);
+    } else if (c >= 32 && c < 127) {
+      quoted += static_cast<char>(c);
+    } else {
+      quoted += "\\x";
+      quoted += Hex[c >> 4];
+      quoted += Hex[c & 15];
+    }
+  }
+  quoted += '"';
+  if (text.size() > MaxShown) quoted += "...";
+  return quoted;
 }
 
 std::string ReadLineText(CharSource& source, std::size_t maxLength, std::size_t* fullLength) {

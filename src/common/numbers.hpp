@@ -10,6 +10,9 @@ namespace quorvane::common {
 
 inline constexpr int EndOfInput = -1;
 inline constexpr int CtrlZ = 26;  // counts as the end of the input
+// The longest number token kept; a longer one is of the wrong form. It bounds the
+// memory a token takes whatever the input holds.
+inline constexpr std::size_t MaxTokenLength = 4096;
 
 // A stream of 8-bit characters read a token or a line at a time.
 class CharSource {
@@ -35,6 +38,22 @@ std::optional<double> ParseRealNumber(std::string_view token);
 // tokenLocation, if given, receives where the token started.
 std::int32_t ReadWholeNumber(CharSource& source, std::string* tokenLocation = nullptr);
 double ReadRealNumber(CharSource& source, std::string* tokenLocation = nullptr);
+
+// A number token as it stood, for the table author's reports.
+struct NumberToken {
+  std::string Location;  // where it started
+  std::string Text;      // empty at the end of the input
+};
+
+// The same readers, telling the token; error 106 for a token of the wrong form
+// carries the detail "LOCATION: EXPECTED; found "TOKEN"".
+std::int32_t ReadWholeNumber(CharSource& source, NumberToken& token, std::string_view expected);
+double ReadRealNumber(CharSource& source, NumberToken& token, std::string_view expected);
+
+// text in double quotes on one line of plain ASCII: a quote or backslash with a
+// backslash before it, a control or 8-bit character as \xNN, and a long text cut
+// with "..." after it.
+std::string QuotedText(std::string_view text);
 
 // The characters up to the line end, at most maxLength of them; then the next line.
 // fullLength, if given, receives the line's length before the cut.

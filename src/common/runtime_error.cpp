@@ -10,6 +10,12 @@ void RaiseRuntimeError(int number, std::string_view location) {
   throw end;
 }
 
+void RaiseRuntimeError(int number, std::string_view location, std::string detail) {
+  ProgramEnd end{number, "Runtime error " + std::to_string(number) + " at " + std::string(location) + "."};
+  end.Detail = std::move(detail);
+  throw end;
+}
+
 void EndProgram(int status) { throw ProgramEnd{status, {}}; }
 
 int SystemErrorNumber() { return errno != 0 ? errno : EIO; }

@@ -42,6 +42,8 @@ struct ProgramEnd {
 
 // "Runtime error N at LOCATION." with exit status N.
 [[noreturn]] void RaiseRuntimeError(int number, std::string_view location);
+// The same with the reader's detail (see ProgramEnd::Detail).
+[[noreturn]] void RaiseRuntimeError(int number, std::string_view location, std::string detail);
 
 [[noreturn]] void EndProgram(int status);
 

@@ -29,7 +29,7 @@ class ItemText {
   // Appends text, keeping the first 80 characters of the result.
   void Append(std::string_view text) {
     const std::size_t taken = std::min(text.size(), ItemLineLength - size_);
-    // An empty view may have no data at all, and memcpy takes no null pointer.
+    // An empty view may have no characters at all to copy from.
     if (taken != 0) std::memcpy(chars_ + size_, text.data(), taken);
     size_ += taken;
     mark_ = 0;

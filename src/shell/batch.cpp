@@ -88,9 +88,7 @@ void RunCheck(const CommandLine& line) {
       out.Flush();
       common::EndProgram(end.Status);
     }
-    // What the reader expected and found, on the line after the error.
-    if (!end.Detail.empty()) end.Message += "\n" + end.Detail;
-    throw;
+    throw;  // its detail follows the error line when the program ends
   }
   tables::CheckSummary summary = tables::SummariseItemTables();
   for (tables::CheckWarning& warning : generation::WorthlessCategoryWarnings()) {

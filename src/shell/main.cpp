@@ -29,7 +29,8 @@ int Run(const quorvane::shell::CommandLine& line) {
     common::WriteStandardOutput(shell::VersionText());
     return 0;
   }
-  tables::DataFileName = line.DataFile;
+  // Empty: loading looks for the default file in the current and the data folders.
+  tables::DataFileName = line.DataFileGiven ? line.DataFile : std::string{};
   shell::PrinterPath = line.PrinterPath;
   generation::SeedSetting = line.Seed;
   shell::StartingSettings = shell::StartSettingsOf(line);

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "common/build_info.hpp"
 #include "common/numbers.hpp"
 #include "common/writing.hpp"
 #include "generation/draw.hpp"
@@ -300,6 +301,10 @@ std::string HelpText() {
   return text;
 }
 
-std::string VersionText() { return "quorvane 0.1.0\n"; }
+std::string VersionText() {
+  return "quorvane " + std::string{common::ProgramVersion} +
+         "\nCopyright (c) 2026 the quorvane developers.\nMIT License (the LICENSE file): free to use, change and "
+         "share; there is NO WARRANTY.\n";
+}
 
 }  // namespace quorvane::shell

@@ -23,11 +23,11 @@ void RunReport() {
   if (report::RunNeverEnds()) {
     // Refused, not started: the menu follows with every setting as it was.
     screen::SelectWindow(4);
-    // Appended, not " " + string: g++ 12 at -O3 warns falsely (-Wrestrict) on that.
-    std::string line = " ";
-    line += common::Capitalised(generation::NothingWorthText);
-    line += '.';
-    screen::WriteLine(line);
+    // Built by appends: g++ 12 at -O3 takes " " + a temporary for an overlapping copy.
+    std::string why(" ");
+    why += common::Capitalised(generation::NothingWorthText);
+    why += '.';
+    screen::WriteLine(why);
     screen::WriteText(" Press any key to continue");
     screen::WaitForKeyPress();
     return;

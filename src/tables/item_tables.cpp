@@ -3,73 +3,90 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "common/runtime_error.hpp"
 #include "common/settings.hpp"
+#include "common/signals.hpp"
 #include "common/writing.hpp"
+#include "tables/data_file.hpp"
 
 namespace quorvane::tables {
 
 std::array<std::array<ItemRow, MaxRows + 1>, TableCount + 1> ItemTables;
-std::string DataFileName{common::DefaultDataFile};
+std::string DataFileName;
 std::uint32_t TablesEdition = 0;
 
 void NoteTablesChanged() { ++TablesEdition; }
 
-namespace {
+FileChars::FileChars(std::string name, int fd) : name_(std::move(name)), fd_(fd), buffer_(BufferSize) {}
 
-std::string ReadWholeFile(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) common::RaiseRuntimeError(common::SystemErrorNumber(), name);
-  std::string contents;
-  char buffer[1 << 15];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = common::SystemErrorNumber();
-      ::close(fd);
-      common::RaiseRuntimeError(error, name);
+FileChars::FileChars(std::string name, std::string bytes, std::size_t piece)
+    : name_(std::move(name)), bytes_(std::move(bytes)), piece_(piece == 0 ? 1 : piece), buffer_(BufferSize) {}
+
+bool FileChars::Refill() {
+  if (atEnd_) return false;
+  if (bytesRead_ >= MaxDataFileBytes) {
+    common::RaiseRuntimeError(common::InvalidNumberError, Location(),
+                              Location() +
+                                  ": table 21 has not ended within the first 16 MiB of the file, the most "
+                                  "that is read of a data file");
+  }
+  const std::size_t wanted = std::min(BufferSize, MaxDataFileBytes - bytesRead_);
+  std::size_t got = 0;
+  if (fd_ >= 0) {
+    for (;;) {
+      const ssize_t count = ::read(fd_, buffer_.data(), wanted);
+      if (count >= 0) {
+        got = static_cast<std::size_t>(count);
+        break;
+      }
+      if (errno != EINTR) common::RaiseRuntimeError(common::SystemErrorNumber(), name_);
+      common::EndIfSignalled();
     }
-    if (got == 0) break;
-    contents.append(buffer, static_cast<std::size_t>(got));
+  } else {
+    got = std::min({wanted, piece_, bytes_.size() - bytesTaken_});
+    std::memcpy(buffer_.data(), bytes_.data() + bytesTaken_, got);
+    bytesTaken_ += got;
   }
-  ::close(fd);
-  return contents;
-}
-
-// The line number of a location "name:line"; 0 when it has none.
-int LineOf(const std::string& location) {
-  const std::size_t colon = location.rfind(':');
-  if (colon == std::string::npos) return 0;
-  int line = 0;
-  for (std::size_t i = colon + 1; i < location.size(); ++i) {
-    if (location[i] < '0' || location[i] > '9') return 0;
-    if (line > 100000000) return 0;
-    line = line * 10 + (location[i] - '0');
+  if (got == 0) {
+    atEnd_ = true;
+    return false;
   }
-  return line;
-}
-
-}  // namespace
-
-FileChars::FileChars(std::string name, std::string contents) : name_(std::move(name)), contents_(std::move(contents)) {
-  if (const auto end = contents_.find(static_cast<char>(common::CtrlZ)); end != std::string::npos)
-    contents_.resize(end);
+  start_ = 0;
+  end_ = got;
+  bytesRead_ += got;
+  return true;
 }
 
 int FileChars::Peek() {
-  return position_ < contents_.size() ? static_cast<unsigned char>(contents_[position_]) : common::EndOfInput;
+  for (;;) {
+    if (start_ == end_ && !Refill()) return common::EndOfInput;
+    const int c = static_cast<unsigned char>(buffer_[start_]);
+    if (c == common::CtrlZ) return common::EndOfInput;  // stays there: nothing after it is read
+    if (afterReturn_) {
+      afterReturn_ = false;
+      if (c == '\n') {
+        ++start_;
+        continue;
+      }
+    }
+    return c;
+  }
 }
 
 int FileChars::Get() {
   const int c = Peek();
   if (c == common::EndOfInput) return c;
-  ++position_;
+  ++start_;
   if (c == '\r') {
     ++line_;
-    if (Peek() == '\n') ++position_;
+    sawReturn_ = true;
+    afterReturn_ = true;  // taken when the next character is needed, not before
+  } else if (c == '\n') {
+    sawLoneFeed_ = true;
   }
   return c;
 }
@@ -81,37 +98,119 @@ void FileChars::SkipLine() {
 
 std::string FileChars::Location() const { return name_ + ":" + std::to_string(line_); }
 
+bool FileChars::LineFeedsWithoutReturns() const { return sawLoneFeed_ && !sawReturn_; }
+
 void ResetItemTables() {
   for (auto& table : ItemTables) table.fill(ItemRow{});
   NoteTablesChanged();
 }
 
-void LoadItemTablesFrom(common::CharSource& source) {
-  ResetItemTables();
+namespace {
+
+// The line number of a "name:line" location.
+std::string LineOf(const std::string& location) {
+  const auto colon = location.rfind(':');
+  return colon == std::string::npos ? location : location.substr(colon + 1);
+}
+
+// The same as a number, kept with a row for the data check; 0 when it has none.
+int LineNumberOf(const std::string& location) {
+  const std::string digits = LineOf(location);
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoi(digits);
+}
+
+void ReadTables(common::CharSource& source) {
+  common::NumberToken token;
+  bool atEnd = false;  // an empty token: the input has ended
   for (int t = 1; t <= TableCount; ++t) {
+    std::string tableStart;
+    bool tableBegun = false;  // its first row was read before the input ended
     for (int r = 1;; ++r) {
       // A table must close within its rows; a file that ends early never closes it.
-      if (r > MaxRows) common::RaiseRuntimeError(common::InvalidNumberError, source.Location());
+      if (r > MaxRows) {
+        const std::string where = source.Location();
+        const std::string table = "table " + std::to_string(t);
+        std::string detail;
+        if (!atEnd) {
+          detail = table + ", begun at line " + LineOf(tableStart) + ", has no row with the threshold 101 in its " +
+                   std::to_string(MaxRows) + " rows, the most a table has";
+        } else if (!tableBegun) {
+          detail = t == 1 ? "the file ends before table 1 begins"
+                          : "the file ends after table " + std::to_string(t - 1) + " of " + std::to_string(TableCount);
+        } else {
+          detail = "the file ends in " + table + ", begun at line " + LineOf(tableStart) +
+                   ", before its row with the threshold 101";
+        }
+        common::RaiseRuntimeError(common::InvalidNumberError, where, where + ": " + detail);
+      }
       ItemRow& row = ItemTables[t][r];
-      std::string location;
-      const std::int32_t threshold = common::ReadWholeNumber(source, &location);
-      if (threshold < INT16_MIN || threshold > INT16_MAX)
-        common::RaiseRuntimeError(common::InvalidNumberError, location);
+      const std::int32_t threshold =
+          common::ReadWholeNumber(source, token, "a threshold must be a whole number such as 31, -5 or $1F");
+      if (token.Text.empty()) atEnd = true;
+      if (r == 1) {
+        tableStart = token.Location;
+        tableBegun = !atEnd;
+      }
+      if (threshold < INT16_MIN || threshold > INT16_MAX) {
+        common::RaiseRuntimeError(common::InvalidNumberError, token.Location,
+                                  token.Location + ": a threshold must be a whole number from -32768 to 32767; found " +
+                                      common::QuotedText(token.Text));
+      }
       row.Threshold = static_cast<std::int16_t>(threshold);
-      row.Line = LineOf(location);
+      row.Line = LineNumberOf(token.Location);
       row.Name = common::ReadLineText(source, MaxNameLength, &row.NameLength);
-      row.Value = common::ReadRealNumber(source, &location);
-      row.ValueLine = LineOf(location);
-      if (!(row.Value < 32767.5 && row.Value > -32768.5))
-        common::RaiseRuntimeError(common::InvalidNumberError, location);
+      row.Value = common::ReadRealNumber(source, token, "a value must be a number such as 4.0 or -7");
+      if (token.Text.empty()) atEnd = true;
+      row.ValueLine = LineNumberOf(token.Location);
+      if (!(row.Value < 32767.5 && row.Value > -32768.5)) {
+        common::RaiseRuntimeError(
+            common::InvalidNumberError, token.Location,
+            token.Location + ": a value must lie between -32768 and 32767; found " + common::QuotedText(token.Text));
+      }
       if (row.Threshold == LastRowThreshold) break;
     }
   }
   NoteTablesChanged();
 }
 
+// Closes a file descriptor on every way out.
+struct FileDescriptor {
+  int fd;
+  ~FileDescriptor() { ::close(fd); }
+};
+
+}  // namespace
+
+void LoadItemTablesFrom(common::CharSource& source) {
+  ResetItemTables();
+  try {
+    ReadTables(source);
+  } catch (common::ProgramEnd& end) {
+    // A file with Unix line ends is one long line to this format: that is the fault to name.
+    const auto* file = dynamic_cast<const FileChars*>(&source);
+    if (end.Status == common::InvalidNumberError && file != nullptr && file->LineFeedsWithoutReturns()) {
+      end.Detail = source.Location() +
+                   ": lines must end with CR LF, and this file's lines end with a line feed alone; convert it "
+                   "with unix2dos or sed 's/$/\\r/'";
+    }
+    throw;
+  }
+}
+
 void LoadItemTables() {
-  FileChars source(DataFileName, ReadWholeFile(DataFileName));
+  common::EndIfSignalled();
+  // The default is looked for; a name the command line gives is read as it is.
+  if (DataFileName.empty()) DataFileName = LocateDataFile(DataSearchOfEnvironment());
+  int fd = -1;
+  // Opening a FIFO waits for its writer; a signal that does not end the program
+  // (a resize, a stop and continue) only interrupts that wait.
+  while ((fd = ::open(DataFileName.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
+    if (errno != EINTR) common::RaiseRuntimeError(common::SystemErrorNumber(), DataFileName);
+    common::EndIfSignalled();
+  }
+  const FileDescriptor closer{fd};
+  FileChars source(DataFileName, fd);
   LoadItemTablesFrom(source);
 }
 

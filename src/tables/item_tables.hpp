@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/numbers.hpp"
 
@@ -49,13 +50,20 @@ struct ItemRow {
 // ItemTables[t][r] for t 1 to 21 and r 1 to 50; rows after a table's last are empty.
 extern std::array<std::array<ItemRow, MaxRows + 1>, TableCount + 1> ItemTables;
 
-// The data file's name; the program's own default, or what the command line gives.
+// The data file's name as the command line gives it; empty for the default, which
+// loading replaces with where it found quorvane.dat (data_file.hpp).
 extern std::string DataFileName;
 
-// Fills ItemTables from DataFileName; ends with a run-time error on any failure.
+// The most of a data file that is read: a file that has not finished table 21
+// within it is refused (error 106), so that no input, however long, is read for ever.
+inline constexpr std::size_t MaxDataFileBytes = std::size_t{16} << 20;
+
+// Fills ItemTables from DataFileName, read as a stream up to the last row of
+// table 21; ends with a run-time error on any failure. An error 106 carries a
+// detail line for the table author.
 void LoadItemTables();
 
-// The same from characters already at hand (tests, fuzzing).
+// The same from any character source (tests, fuzzing).
 void LoadItemTablesFrom(common::CharSource& source);
 
 // The refinement code (-1 to -63) that the row's value rounds to, halves away from
@@ -71,18 +79,46 @@ int RowCount(int table);
 
 // The data file as a character source: a line ends with a carriage return and a
 // line feed directly after it; Ctrl-Z ends the file; locations are "name:line".
+// The file is read through a fixed buffer as the reader needs it, never ahead
+// of a line end (so a pipe may stay open after the last line), and at most
+// MaxDataFileBytes of it.
 class FileChars final : public common::CharSource {
  public:
-  FileChars(std::string name, std::string contents);
+  static constexpr std::size_t BufferSize = 1 << 15;
+
+  // Reads the open file descriptor fd (the caller closes it); a failed read is a
+  // run-time error at name, an interrupted one is retried unless an ending signal
+  // has arrived.
+  FileChars(std::string name, int fd);
+  // The same over bytes at hand, handed out at most `piece` bytes a read, as
+  // reads of a file would give them (tests, fuzzing).
+  FileChars(std::string name, std::string bytes, std::size_t piece = BufferSize);
+
   int Peek() override;
   int Get() override;
   void SkipLine() override;
   std::string Location() const override;
 
+  // Whether the characters taken so far hold line feeds but no carriage return:
+  // lines ended the Unix way, which this format does not count as line ends.
+  bool LineFeedsWithoutReturns() const;
+
  private:
+  bool Refill();  // false at the end of the file
+
   std::string name_;
-  std::string contents_;
-  std::size_t position_ = 0;
+  int fd_ = -1;
+  std::string bytes_;  // when reading bytes at hand
+  std::size_t bytesTaken_ = 0;
+  std::size_t piece_ = BufferSize;
+  std::vector<char> buffer_;
+  std::size_t start_ = 0;  // buffer_[start_, end_) is read but not taken
+  std::size_t end_ = 0;
+  std::size_t bytesRead_ = 0;
+  bool atEnd_ = false;
+  bool afterReturn_ = false;  // a line feed next belongs to the line end just taken
+  bool sawReturn_ = false;
+  bool sawLoneFeed_ = false;
   int line_ = 1;
 };
 

@@ -226,19 +226,9 @@ TEST(RunSignals, StopWhileThePrinterWaitsAndFgGiveTheSameReport) {
   PrinterPipe printer(s.Dir() / "Lpt1");
   ASSERT_NO_FATAL_FAILURE(s.StartInShell(Args(s, {"--seed", "11"})));
   ASSERT_TRUE(AskForItems(s, 3000));  // far more than a pipe holds
-  // The pipe is full: the run waits in a write. A line that does not fit the tail of
-  // the pipe's last page starts a page of its own, so a full pipe holds somewhat less
-  // than its 64 KiB: within a page of that, and no longer growing.
-  int last = -1;
-  int steady = 0;
-  ASSERT_TRUE(s.WaitFor(
-      [&](const Screen&) {
-        const int unread = printer.Unread();
-        steady = unread == last ? steady + 1 : 0;
-        last = unread;
-        return unread > 65536 - 4096 && steady >= 5;
-      },
-      "a full printer pipe"));
+  // The pipe is full: the run waits in a write. Each of the pipe's 16 pages may
+  // keep less than a line unused, as a line that does not fit starts a new page.
+  ASSERT_TRUE(s.WaitFor([&](const Screen&) { return printer.Unread() > 65536 - 16 * 128; }, "a full printer pipe"));
   s.Press("C-z");
   ASSERT_TRUE(s.WaitFor("Stopped"));
   ASSERT_TRUE(s.WaitForShellPrompt());

@@ -494,5 +494,40 @@ TEST(Startup, TooSmallTerminalShowsNoticeUntilResized) {
   EXPECT_EQ(s.WaitForExit(), 0);
 }
 
+// Without --data the menu looks for quorvane.dat: here in the user's data folder of a
+// HOME of the test's own, the current folder having none.
+std::string OwnDataFolders(const TmuxSession& s) {
+  return "HOME='" + (s.Dir() / "home").string() + "' XDG_DATA_DIRS='" + (s.Dir() / "none").string() +
+         "'; export HOME XDG_DATA_DIRS; unset XDG_DATA_HOME; ";
+}
+
+TEST(Startup, TablesFromTheUsersDataFolder) {
+  TmuxSession s;
+  std::filesystem::create_directories(s.Dir() / "home/.local/share/quorvane");
+  std::filesystem::copy_file(QUORVANE_DATA_FILE, s.Dir() / "home/.local/share/quorvane/quorvane.dat");
+  ASSERT_NO_FATAL_FAILURE(s.Start(PrinterArgs(s), "", OwnDataFolders(s)));
+  ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return MenuShown(scr, DefaultMenu()); }, "the menu"));
+  s.Type("14");
+  s.Press("Enter");
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
+TEST(Startup, NoTablesAnywhereNamesTheFoldersSearched) {
+  if (std::filesystem::exists(QUORVANE_INSTALLED_DATA_DIR "/quorvane.dat")) {
+    GTEST_SKIP() << QUORVANE_INSTALLED_DATA_DIR << " has the tables on this machine";
+  }
+  TmuxSession s;
+  ASSERT_NO_FATAL_FAILURE(s.Start(PrinterArgs(s), "", OwnDataFolders(s)));
+  EXPECT_EQ(s.WaitForExit(), 2);
+  const Screen screen = s.Capture();
+  // The hint is longer than a row: its start on the row after the error, its end later.
+  int row = 1;
+  while (row < Screen::kRows && screen.Row(row).rfind("Runtime error 2 at quorvane.dat.", 0) != 0) ++row;
+  ASSERT_LT(row, Screen::kRows) << screen.Dump();
+  EXPECT_EQ(screen.Row(row + 1).rfind("No quorvane.dat in the current directory, " + s.Dir().Path().string(), 0), 0u)
+      << screen.Dump();
+  EXPECT_TRUE(screen.Contains("names the file to read.")) << screen.Dump();
+}
+
 }  // namespace
 }  // namespace quorvane::e2e

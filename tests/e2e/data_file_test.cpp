@@ -1,0 +1,84 @@
+// The data file as the program meets it: --check's line saying what is wrong, an
+// endless file refused, a FIFO that keeps the program waiting through a resize.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tmux_session.hpp"
+
+namespace quorvane::e2e {
+namespace {
+
+std::string ShippedData() {
+  std::ifstream in(QUORVANE_DATA_FILE, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(DataFile, CheckSaysWhatTheReaderExpectedAndFound) {
+  TempDir dir;
+  // Line 12 holds the first value, written with a decimal comma.
+  dir.WriteFile("bad.dat", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n31\r\nFirst\r\n4,5\r\n");
+  const Finished check = RunWithoutTerminal(dir, {"--check", "--data", "bad.dat"});
+  EXPECT_EQ(check.status, 106);
+  EXPECT_EQ(check.err,
+            "Runtime error 106 at bad.dat:12.\n"
+            "bad.dat:12: a value must be a number such as 4.0 or -7; found \"4,5\"\n");
+  // A report gives the run-time error alone, as it always has.
+  const Finished report = RunWithoutTerminal(dir, {"--count", "1", "--data", "bad.dat"});
+  EXPECT_EQ(report.status, 106);
+  EXPECT_EQ(report.err, "Runtime error 106 at bad.dat:12.\n");
+}
+
+TEST(DataFile, CheckTellsHowToConvertLineFeedsAlone) {
+  TempDir dir;
+  std::string unix = ShippedData();
+  std::erase(unix, '\r');
+  dir.WriteFile("unix.dat", unix);
+  const Finished check = RunWithoutTerminal(dir, {"--check", "--data", "unix.dat"});
+  EXPECT_EQ(check.status, 106);
+  EXPECT_NE(check.err.find("\nunix.dat:1: lines must end with CR LF"), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find("unix2dos or sed 's/$/\\r/'\n"), std::string::npos) << check.err;
+}
+
+TEST(DataFile, AnEndlessFileIsRefusedAtOnce) {
+  TempDir dir;
+  const Finished check = RunWithoutTerminal(dir, {"--check", "--data", "/dev/zero"});
+  EXPECT_EQ(check.status, 106);
+  EXPECT_EQ(check.err.substr(0, check.err.find('\n')), "Runtime error 106 at /dev/zero:1.");
+}
+
+// The program waits in the open of a FIFO for its writer; a resize in that time is
+// no error, and the tables load once the writer comes.
+TEST(DataFile, AResizeWhileAFifoIsOpenedIsNoError) {
+  TmuxSession s;
+  const std::string fifo = (s.Dir() / "fifo.dat").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_NO_FATAL_FAILURE(s.Start({"--printer", (s.Dir() / "Lpt1").string(), "--data", fifo}));
+  std::this_thread::sleep_for(500ms);
+  s.Resize(100, 30);
+  std::this_thread::sleep_for(300ms);
+  s.Resize(80, 25);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_FALSE(s.ExitStatus().has_value()) << s.Capture().Row(1);
+  // Read and write: this open never waits, even for a program that has gone.
+  const int fd = open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  const std::string data = ShippedData();
+  EXPECT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  close(fd);
+  ASSERT_TRUE(s.WaitFor(" Which option? "));
+  s.Type("14");
+  s.Press("Enter");
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace quorvane::e2e
