@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -225,11 +226,15 @@ TEST_F(CommandLineHelp, ListsEveryOptionOfTheTable) {
   }
   EXPECT_NE(help.find("  -h, --help"), std::string::npos);
   EXPECT_NE(help.find("last value"), std::string::npos);
+  // A help text that runs on is continued under the help column.
   for (const std::string_view line :
        {"  --odds              print the exact chance of every table and row per item and\n",
-        "                      the expected value of an item, for the switches and modifier\n"}) {
+        "                      the expected item value, for the switches and modifier\n"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
+  // It is read on the terminal the menu needs: 80 columns.
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 // The data check and the odds come as text or as JSON too; a report in any format.
