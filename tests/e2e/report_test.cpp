@@ -8,25 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "menu_steps.hpp"
 #include "tmux_session.hpp"
 
 namespace quorvane::e2e {
 namespace {
 
-constexpr int kInteriorCol = 2;
-constexpr int kInteriorWidth = 78;
 constexpr int kReportTop = 6;  // first interior row of window 2
 constexpr int kReportBottom = 19;
-constexpr int kPromptRow = 22;  // first interior row of window 4
-constexpr std::string_view kOptionPrompt = " Which option? ";
-constexpr std::string_view kCountPrompt = " How many items do you want to print out? ";
 constexpr std::string_view kModifierPrompt = " Enter the new magic item value modifier: ";
-constexpr std::string_view kPause = " Press any key to continue";
 constexpr std::string_view kConsoleLine = " <10>  Change device to print to.                    (Console)";
-
-std::string Interior(const Screen& s, int row) { return s.Text(row, kInteriorCol, kInteriorWidth); }
-
-bool RowIs(const Screen& s, int row, std::string_view text) { return Interior(s, row) == Padded(text, kInteriorWidth); }
 
 ::testing::AssertionResult RowsBlank(const Screen& s, int from, int to) {
   for (int row = from; row <= to; ++row) {
@@ -35,39 +26,6 @@ bool RowIs(const Screen& s, int row, std::string_view text) { return Interior(s,
     }
   }
   return ::testing::AssertionSuccess();
-}
-
-std::vector<std::string> Args(const TmuxSession& s, std::vector<std::string> extra) {
-  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE, "--printer", (s.Dir() / "Lpt1").string()};
-  args.insert(args.end(), extra.begin(), extra.end());
-  return args;
-}
-
-// The menu is up and the option prompt has nothing typed after it.
-::testing::AssertionResult WaitForMenu(TmuxSession& s) {
-  return s.WaitFor(
-      [](const Screen& scr) {
-        return RowIs(scr, kPromptRow, kOptionPrompt) && RowIs(scr, kPromptRow + 1, "") &&
-               RowIs(scr, 19, " <14>  Exit.");
-      },
-      "the menu with an empty option prompt");
-}
-
-// Types `entry` after `prompt`, waits for its echo, and presses Enter.
-::testing::AssertionResult Answer(TmuxSession& s, std::string_view prompt, const std::string& entry) {
-  if (auto shown = s.WaitFor(prompt); !shown) return shown;
-  s.Type(entry);
-  const std::string echoed = std::string(prompt) + entry;
-  if (auto seen = s.WaitFor(echoed); !seen) return seen;
-  s.Press("Enter");
-  return ::testing::AssertionSuccess();
-}
-
-// Option 12 with `count` from the menu.
-::testing::AssertionResult AskForItems(TmuxSession& s, int count) {
-  if (auto menu = WaitForMenu(s); !menu) return menu;
-  if (auto option = Answer(s, kOptionPrompt, "12"); !option) return option;
-  return Answer(s, kCountPrompt, std::to_string(count));
 }
 
 // Waits until the printer file holds `reports_before` bytes and then one whole report.

@@ -18,51 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "menu_steps.hpp"
 #include "tmux_session.hpp"
 
 namespace quorvane::e2e {
 namespace {
 
-constexpr int kInteriorCol = 2;
-constexpr int kInteriorWidth = 78;
-constexpr int kPromptRow = 22;
-constexpr std::string_view kOptionPrompt = " Which option? ";
-constexpr std::string_view kCountPrompt = " How many items do you want to print out? ";
-constexpr std::string_view kPause = " Press any key to continue";
 constexpr int kEndless = 2000000000;  // hours of items: a run that only a signal ends
-
-bool RowIs(const Screen& s, int row, std::string_view text) {
-  return s.Text(row, kInteriorCol, kInteriorWidth) == Padded(text, kInteriorWidth);
-}
-
-std::vector<std::string> Args(const TmuxSession& s, std::vector<std::string> extra) {
-  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE, "--printer", (s.Dir() / "Lpt1").string()};
-  args.insert(args.end(), extra.begin(), extra.end());
-  return args;
-}
-
-::testing::AssertionResult WaitForMenu(TmuxSession& s) {
-  return s.WaitFor(
-      [](const Screen& scr) {
-        return RowIs(scr, kPromptRow, kOptionPrompt) && RowIs(scr, kPromptRow + 1, "") &&
-               RowIs(scr, 19, " <14>  Exit.");
-      },
-      "the menu with an empty option prompt");
-}
-
-::testing::AssertionResult Answer(TmuxSession& s, std::string_view prompt, const std::string& entry) {
-  if (auto shown = s.WaitFor(prompt); !shown) return shown;
-  s.Type(entry);
-  if (auto seen = s.WaitFor(std::string(prompt) + entry); !seen) return seen;
-  s.Press("Enter");
-  return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult AskForItems(TmuxSession& s, int count) {
-  if (auto menu = WaitForMenu(s); !menu) return menu;
-  if (auto option = Answer(s, kOptionPrompt, "12"); !option) return option;
-  return Answer(s, kCountPrompt, std::to_string(count));
-}
 
 std::uintmax_t FileSize(const std::filesystem::path& path) {
   std::error_code error;

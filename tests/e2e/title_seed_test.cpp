@@ -7,26 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "menu_steps.hpp"
 #include "tmux_session.hpp"
 
 namespace quorvane::e2e {
 namespace {
 
 constexpr std::string_view kTitle = " Quorvane - random magic treasure for the referee's table";
-constexpr std::string_view kOptionPrompt = " Which option? ";
-constexpr std::string_view kCountPrompt = " How many items do you want to print out? ";
-constexpr int kPromptRow = 22;
 
 // Row 2 as it must be: the frame, the title, blanks, "Seed N", a blank, the frame.
 std::string TitleRow(std::string_view seed) {
   const std::string end = "Seed " + std::string(seed) + " ";
   return "║" + std::string(kTitle) + std::string(78 - kTitle.size() - end.size(), ' ') + end + "║";
-}
-
-std::vector<std::string> Args(const TmuxSession& s, std::vector<std::string> extra) {
-  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE, "--printer", (s.Dir() / "Lpt1").string()};
-  args.insert(args.end(), extra.begin(), extra.end());
-  return args;
 }
 
 ::testing::AssertionResult WaitForPrompt(TmuxSession& s) {

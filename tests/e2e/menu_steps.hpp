@@ -1,0 +1,60 @@
+#pragma once
+// Steps a referee takes at the menu, shared by the end-to-end tests that drive it:
+// where the prompts stand, the program's arguments, and answering a prompt.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tmux_session.hpp"
+
+namespace quorvane::e2e {
+
+inline constexpr int kInteriorCol = 2;
+inline constexpr int kInteriorWidth = 78;
+inline constexpr int kPromptRow = 22;  // first interior row of window 4
+inline constexpr std::string_view kOptionPrompt = " Which option? ";
+inline constexpr std::string_view kCountPrompt = " How many items do you want to print out? ";
+inline constexpr std::string_view kPause = " Press any key to continue";
+
+// The interior of a framed row holds text and blanks after it.
+inline bool RowIs(const Screen& s, int row, std::string_view text) {
+  return s.Text(row, kInteriorCol, kInteriorWidth) == Padded(text, kInteriorWidth);
+}
+
+// The shipped tables and a printer file in the session's own folder, then `extra`.
+inline std::vector<std::string> Args(const TmuxSession& s, std::vector<std::string> extra) {
+  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE, "--printer", (s.Dir() / "Lpt1").string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+// The menu is up and the option prompt has nothing typed after it.
+inline ::testing::AssertionResult WaitForMenu(TmuxSession& s) {
+  return s.WaitFor(
+      [](const Screen& scr) {
+        return RowIs(scr, kPromptRow, kOptionPrompt) && RowIs(scr, kPromptRow + 1, "") &&
+               RowIs(scr, 19, " <14>  Exit.");
+      },
+      "the menu with an empty option prompt");
+}
+
+// Types `entry` after `prompt`, waits for its echo, and presses Enter.
+inline ::testing::AssertionResult Answer(TmuxSession& s, std::string_view prompt, const std::string& entry) {
+  if (auto shown = s.WaitFor(prompt); !shown) return shown;
+  s.Type(entry);
+  if (auto seen = s.WaitFor(std::string(prompt) + entry); !seen) return seen;
+  s.Press("Enter");
+  return ::testing::AssertionSuccess();
+}
+
+// Option 12 with `count` from the menu.
+inline ::testing::AssertionResult AskForItems(TmuxSession& s, int count) {
+  if (auto menu = WaitForMenu(s); !menu) return menu;
+  if (auto option = Answer(s, kOptionPrompt, "12"); !option) return option;
+  return Answer(s, kCountPrompt, std::to_string(count));
+}
+
+}  // namespace quorvane::e2e
