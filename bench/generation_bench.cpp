@@ -24,13 +24,27 @@ namespace {
 
 using namespace quorvane;
 
-// The lines go through the batch report's buffered stream into /dev/null, as
-// in `quorvane --count N > /dev/null`.
-void BM_MakeItem(benchmark::State& state) {
-  const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  common::BufferedSink discard(devNull, "/dev/null");
-  common::OutFile = &discard;
-  common::PrintValue = state.range(0) != 0;
+// /dev/null through the batch report's buffered stream, as in
+// `quorvane --count N > /dev/null`, for as long as a benchmark runs.
+class DevNull {
+ public:
+  DevNull() : fd_(::open("/dev/null", O_WRONLY | O_CLOEXEC)), sink_(fd_, "/dev/null") {}
+  ~DevNull() {
+    sink_.Flush();
+    ::close(fd_);
+  }
+  DevNull(const DevNull&) = delete;
+  DevNull& operator=(const DevNull&) = delete;
+  common::BufferedSink& Sink() { return sink_; }
+
+ private:
+  int fd_;
+  common::BufferedSink sink_;
+};
+
+// One item an iteration from seed 1, through the four calls of a report, then afterItem().
+template <typename AfterItem>
+void MakeItems(benchmark::State& state, AfterItem afterItem) {
   generation::SeedSetting = 1;
   generation::SeedGenerator();
   for (auto _ : state) {
@@ -38,39 +52,34 @@ void BM_MakeItem(benchmark::State& state) {
     generation::ChooseRow();
     generation::AddNamePrefix();
     generation::FinishItem();
+    afterItem();
   }
   benchmark::DoNotOptimize(common::TotalValue);
   state.SetItemsProcessed(state.iterations());
-  discard.Flush();
+}
+
+void BM_MakeItem(benchmark::State& state) {
+  DevNull out;
+  common::OutFile = &out.Sink();
+  common::PrintValue = state.range(0) != 0;
+  MakeItems(state, [] {});
   common::OutFile = nullptr;
-  ::close(devNull);
 }
 BENCHMARK(BM_MakeItem)->Arg(1)->Arg(0)->ArgName("values");
 
 // The same with every draw recorded, as --explain does, the record emptied after each item.
 void BM_MakeItemRecorded(benchmark::State& state) {
-  const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  common::BufferedSink discard(devNull, "/dev/null");
-  common::OutFile = &discard;
+  DevNull out;
+  common::OutFile = &out.Sink();
   common::PrintValue = true;
   std::vector<generation::RollRecord> rolls;
   generation::RecordRolls(&rolls);
-  generation::SeedSetting = 1;
-  generation::SeedGenerator();
-  for (auto _ : state) {
-    generation::ChooseTable();
-    generation::ChooseRow();
-    generation::AddNamePrefix();
-    generation::FinishItem();
+  MakeItems(state, [&rolls] {
     benchmark::DoNotOptimize(rolls.data());
     rolls.clear();
-  }
+  });
   generation::RecordRolls(nullptr);
-  benchmark::DoNotOptimize(common::TotalValue);
-  state.SetItemsProcessed(state.iterations());
-  discard.Flush();
   common::OutFile = nullptr;
-  ::close(devNull);
 }
 BENCHMARK(BM_MakeItemRecorded);
 
@@ -111,29 +120,17 @@ class FormatListener final : public generation::ItemListener {
 // The same items as one JSON document, as in `quorvane --format json --count N > /dev/null`:
 // the printer lines go nowhere and the format writes each item.
 void BM_MakeJsonItem(benchmark::State& state) {
-  const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  common::BufferedSink out(devNull, "/dev/null");
+  DevNull out;
   common::NullSink discard;
   common::OutFile = &discard;
   common::PrintValue = true;
   const report::OutputFormat& json = *report::FindOutputFormat("json");
-  FormatListener listener(json, out);
-  json.Heading(out, {});
+  FormatListener listener(json, out.Sink());
+  json.Heading(out.Sink(), {});
   generation::SetItemListener(&listener);
-  generation::SeedSetting = 1;
-  generation::SeedGenerator();
-  for (auto _ : state) {
-    generation::ChooseTable();
-    generation::ChooseRow();
-    generation::AddNamePrefix();
-    generation::FinishItem();
-  }
-  benchmark::DoNotOptimize(common::TotalValue);
-  state.SetItemsProcessed(state.iterations());
+  MakeItems(state, [] {});
   generation::SetItemListener(nullptr);
-  out.Flush();
   common::OutFile = nullptr;
-  ::close(devNull);
 }
 BENCHMARK(BM_MakeJsonItem);
 
