@@ -264,7 +264,8 @@ void AddNamePrefix() {
 
 void FinishItem() {
   const RowFacts& facts = FactsOf(TableNo, RowNo);
-  if (facts.LineLength != 0 && Charges == 0 && HoldsPrefixAlone(facts.Prefix)) {
+  const bool kept = facts.LineLength != 0 && Charges == 0 && HoldsPrefixAlone(facts.Prefix);
+  if (kept) {
     // The row's line as the steps below make it, kept from the row's first item.
     ItemLine.AssignStart(facts.Line, facts.TextLength);
     ItemValue = facts.Value;
@@ -280,7 +281,7 @@ void FinishItem() {
   ++common::ItemCount;
   if (Listener != nullptr) {
     Listener->ItemFinished(
-        FinishedItem{ItemLine, ItemValue * 100, CategoryOfTable(TableNo), TableNo, RowNo, RecordedRolls()});
+        FinishedItem{ItemLine, ItemValue * 100, CategoryOfTable(TableNo), TableNo, RowNo, RecordedRolls(), kept});
   }
   ItemLine.clear();
 }

@@ -100,6 +100,10 @@ struct FinishedItem {
   int Row = 0;            // 1 to 50
   // Every die the item drew, in order, while the dice record (RecordRolls).
   std::span<const RollRecord> Rolls;
+  // True when Text and ValueGp are the row's own, as every item of the row has
+  // them while the tables, the modifier and the value switch stay as they are
+  // (a row without a refinement code or charges).
+  bool Kept = false;
 };
 
 // Told of every item after FinishItem has counted it and written its line (the

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "common/json.hpp"
 #include "common/writing.hpp"
 #include "generation/draw.hpp"
+#include "tables/item_tables.hpp"
 
 namespace quorvane::report {
 namespace {
@@ -33,12 +35,24 @@ class Text {
   }
 };
 
+// The JSON object of a kept row (FinishedItem::Kept) as its first item was
+// written: at Offset in the kept bytes, the item's text, then the object.
+// Length 0 until then.
+struct KeptObject {
+  std::uint32_t Offset = 0;
+  std::uint32_t TextLength = 0;
+  std::uint32_t Length = 0;
+  double ValueGp = 0;
+};
+
 // One document: {"items":[{...},...],"count":N,"total_gp":X,"seed":S}.
 class Json {
  public:
   static void Heading(common::TextSink& out, const FormatContext&) {
     out.Write("{\"items\":[");
     First = true;
+    KeptAt = {};
+    KeptObjects.clear();
   }
 
   static void Item(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) {
@@ -48,8 +62,28 @@ class Json {
     common::BufferedSink* buffered = out.Buffered();
     if (buffered != nullptr && room <= common::BufferedSink::Capacity) {
       // Straight into the report's buffer: no text is made and copied again.
+      KeptObject* kept = explain ? nullptr : KeptObjectOf(item);
+      if (kept != nullptr && kept->Length != 0) {
+        // The items of a kept row are one object: copied as written the first
+        // time, as long as the item is still that one.
+        const char* text = KeptObjects.data() + kept->Offset;
+        if (item.ValueGp == kept->ValueGp && std::string_view(text, kept->TextLength) == item.Text) [[likely]] {
+          char* start = buffered->Room(kept->Length + 1);
+          char* at = start;
+          if (!First) *at++ = ',';
+          First = false;
+          std::memcpy(at, text + kept->TextLength, kept->Length);
+          buffered->Advance(static_cast<std::size_t>(at - start) + kept->Length);
+          return;
+        }
+        kept = nullptr;  // only the first is kept
+      }
       char* start = buffered->Room(room);
-      buffered->Advance(static_cast<std::size_t>(WriteItem(start, item, explain) - start));
+      const bool comma = !First;
+      char* end = WriteItem(start, item, explain);
+      if (kept != nullptr)
+        Keep(*kept, item, std::string_view(start + comma, static_cast<std::size_t>(end - start) - comma));
+      buffered->Advance(static_cast<std::size_t>(end - start));
     } else {
       std::string& text = Buffer();
       text.resize(room);
@@ -120,7 +154,25 @@ class Json {
     return at;
   }
 
+  static KeptObject* KeptObjectOf(const generation::FinishedItem& item) {
+    if (!item.Kept || item.Table < 1 || item.Table > tables::TableCount || item.Row < 1 || item.Row > tables::MaxRows)
+      return nullptr;
+    return &KeptAt[static_cast<std::size_t>(item.Table)][static_cast<std::size_t>(item.Row)];
+  }
+
+  static void Keep(KeptObject& kept, const generation::FinishedItem& item, std::string_view object) {
+    kept.Offset = static_cast<std::uint32_t>(KeptObjects.size());
+    kept.TextLength = static_cast<std::uint32_t>(item.Text.size());
+    kept.Length = static_cast<std::uint32_t>(object.size());
+    kept.ValueGp = item.ValueGp;
+    KeptObjects.append(item.Text);
+    KeptObjects.append(object);
+  }
+
   static inline bool First = true;
+  // Made anew for every document, since the tables or the modifier may change between reports.
+  static inline std::array<std::array<KeptObject, tables::MaxRows + 1>, tables::TableCount + 1> KeptAt{};
+  static inline std::string KeptObjects;
 };
 
 // RFC 4180: a header line, one record per item, CR LF after every record; a
