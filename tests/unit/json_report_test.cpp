@@ -89,11 +89,11 @@ TEST_F(JsonReport, KeptRowsGiveTheSameDocumentsAsItemByItem) {
 TEST_F(JsonReport, AKeptObjectServesOnlyTheItemItWasWrittenFor) {
   using generation::FinishedItem;
   const std::vector<FinishedItem> items = {
-      {.Text = "Ring", .ValueGp = 1500, .Category = 3, .Table = 5, .Row = 2, .Rolls = {}, .Kept = true},
-      {.Text = "Ring", .ValueGp = 1500, .Category = 3, .Table = 5, .Row = 2, .Rolls = {}, .Kept = true},
-      {.Text = "Ring!", .ValueGp = 1500, .Category = 3, .Table = 5, .Row = 2, .Rolls = {}, .Kept = true},
-      {.Text = "Ring", .ValueGp = 750, .Category = 3, .Table = 5, .Row = 2, .Rolls = {}, .Kept = true},
-      {.Text = "Odd", .ValueGp = 1, .Category = 3, .Table = 99, .Row = 2, .Rolls = {}, .Kept = true},
+      {.Text = "Ring",  .ValueGp = 1500, .Category = 3, .Table = 5,  .Row = 2, .Rolls = {}, .Kept = true},
+      {.Text = "Ring",  .ValueGp = 1500, .Category = 3, .Table = 5,  .Row = 2, .Rolls = {}, .Kept = true},
+      {.Text = "Ring!", .ValueGp = 1500, .Category = 3, .Table = 5,  .Row = 2, .Rolls = {}, .Kept = true},
+      {.Text = "Ring",  .ValueGp = 750,  .Category = 3, .Table = 5,  .Row = 2, .Rolls = {}, .Kept = true},
+      {.Text = "Odd",   .ValueGp = 1,    .Category = 3, .Table = 99, .Row = 2, .Rolls = {}, .Kept = true},
   };
   const std::string written = WrittenThroughABufferedStream([&](common::TextSink& out) {
     Json().Heading(out, {});
