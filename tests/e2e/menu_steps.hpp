@@ -57,4 +57,18 @@ inline ::testing::AssertionResult AskForItems(TmuxSession& s, int count) {
   return Answer(s, kCountPrompt, std::to_string(count));
 }
 
+// The report that a batch run of the shipped tables gives for args, with the
+// printer's line ends: what a printer run from the menu must have written.
+inline std::string BatchReport(const TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--data", QUORVANE_DATA_FILE});
+  const Finished run = RunWithoutTerminal(dir, args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string crlf;
+  for (char c : run.out) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
 }  // namespace quorvane::e2e

@@ -39,19 +39,6 @@ constexpr std::string_view kConsoleLine = " <10>  Change device to print to.    
       "a whole report in the printer file");
 }
 
-// The same report from a batch run, with the printer's line ends.
-std::string BatchReport(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"--data", QUORVANE_DATA_FILE});
-  const Finished run = RunWithoutTerminal(dir, args);
-  EXPECT_EQ(run.status, 0) << run.err;
-  std::string crlf;
-  for (char c : run.out) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  return crlf;
-}
-
 std::string TotalLine(long long total) {
   std::string number = std::to_string(total);
   if (number.size() < 8) number.insert(0, 8 - number.size(), ' ');

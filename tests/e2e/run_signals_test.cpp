@@ -48,19 +48,6 @@ std::string WaitChannel(const TmuxSession& s) {
   return channel;
 }
 
-// The report of a batch run, with the printer's line ends.
-std::string BatchReport(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"--data", QUORVANE_DATA_FILE});
-  const Finished run = RunWithoutTerminal(dir, args);
-  EXPECT_EQ(run.status, 0) << run.err;
-  std::string crlf;
-  for (char c : run.out) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  return crlf;
-}
-
 // A FIFO as the printer, read by the test: it can take the report, stop taking it so
 // that the run waits in a write, or go away.
 class PrinterPipe {
