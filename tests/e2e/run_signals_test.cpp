@@ -149,13 +149,10 @@ TEST(RunSignals, StopDuringARunAndFgGoOn) {
   ASSERT_NO_FATAL_FAILURE(s.StartInShell(Args(s, {"--seed", "2"})));
   ASSERT_TRUE(AskForItems(s, kEndless));
   ASSERT_TRUE(WaitForPrinterToGrow(s, 1000));
-  s.Press("C-z");
-  ASSERT_TRUE(s.WaitFor("Stopped"));
-  ASSERT_TRUE(s.WaitForShellPrompt());
+  ASSERT_TRUE(s.Suspend());
   const auto stopped_at = FileSize(s.Dir() / "Lpt1");
 
-  s.Type("fg");
-  s.Press("Enter");
+  s.Continue();
   ASSERT_TRUE(s.WaitFor(
       [](const Screen& scr) {
         return scr.Contains(std::string(kCountPrompt) + std::to_string(kEndless)) && scr.Contains("╔");
@@ -178,12 +175,9 @@ TEST(RunSignals, StopWhileThePrinterWaitsAndFgGiveTheSameReport) {
   // The pipe is full: the run waits in a write. Each of the pipe's 16 pages may
   // keep less than a line unused, as a line that does not fit starts a new page.
   ASSERT_TRUE(s.WaitFor([&](const Screen&) { return printer.Unread() > 65536 - 16 * 128; }, "a full printer pipe"));
-  s.Press("C-z");
-  ASSERT_TRUE(s.WaitFor("Stopped"));
-  ASSERT_TRUE(s.WaitForShellPrompt());
+  ASSERT_TRUE(s.Suspend());
 
-  s.Type("fg");
-  s.Press("Enter");
+  s.Continue();
   ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return scr.Contains("╔"); }, "the screen drawn again after fg"));
   ASSERT_TRUE(s.WaitFor(
       [&](const Screen&) {

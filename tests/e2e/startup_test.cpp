@@ -446,11 +446,8 @@ TEST(Startup, SuspendAndContinueDrawTheScreenAgain) {
   ASSERT_NO_FATAL_FAILURE(s.StartInShell(args));
   ASSERT_TRUE(s.WaitFor(kPrompt));
   ASSERT_TRUE(Choose(s, "3", MenuWith(3, "No )")));
-  s.Press("C-z");
-  ASSERT_TRUE(s.WaitFor("Stopped"));
-  ASSERT_TRUE(s.WaitForShellPrompt()) << "the shell takes keys again";
-  s.Type("fg");
-  s.Press("Enter");
+  ASSERT_TRUE(s.Suspend()) << "the shell takes keys again";
+  s.Continue();
   ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return FramesDrawn(scr) && MenuShown(scr, MenuWith(3, "No )")); },
                         "the menu drawn again after fg"));
   s.Type("14");

@@ -450,6 +450,17 @@ void TmuxSession::RecordStatusFromShell() {
   Press("Enter");
 }
 
+::testing::AssertionResult TmuxSession::Suspend() {
+  Press("C-z");
+  if (auto stopped = WaitFor("Stopped"); !stopped) return stopped;
+  return WaitForShellPrompt();
+}
+
+void TmuxSession::Continue() {
+  Type("fg");
+  Press("Enter");
+}
+
 void TmuxSession::Type(std::string_view text) {
   auto [rc, out] = Tmux({"send-keys", "-t", kSessionName, "-l", "--", std::string(text)});
   EXPECT_EQ(rc, 0) << "send-keys -l failed: " << out;

@@ -114,6 +114,11 @@ class TmuxSession {
   ::testing::AssertionResult WaitForShellPrompt();
   // After the program started by StartInShell has ended: the shell records its status.
   void RecordStatusFromShell();
+  // Ctrl-Z to the program started by StartInShell: the shell says it stopped and takes
+  // keys again.
+  ::testing::AssertionResult Suspend();
+  // "fg" typed at the shell, continuing the stopped program.
+  void Continue();
 
   void Type(std::string_view text);  // typed literally
   void Press(std::string_view key);  // a tmux key name: Enter, BSpace, Escape, C-c ...
