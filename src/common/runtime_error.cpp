@@ -4,14 +4,9 @@
 
 namespace quorvane::common {
 
-void RaiseRuntimeError(int number, std::string_view location) {
-  ProgramEnd end{number, "Runtime error " + std::to_string(number) + " at " + std::string(location) + "."};
-  end.Location = location;
-  throw end;
-}
-
 void RaiseRuntimeError(int number, std::string_view location, std::string detail) {
   ProgramEnd end{number, "Runtime error " + std::to_string(number) + " at " + std::string(location) + "."};
+  end.Location = location;
   end.Detail = std::move(detail);
   throw end;
 }

@@ -40,10 +40,9 @@ struct ProgramEnd {
   std::string Detail;
 };
 
-// "Runtime error N at LOCATION." with exit status N.
-[[noreturn]] void RaiseRuntimeError(int number, std::string_view location);
-// The same with the reader's detail (see ProgramEnd::Detail).
-[[noreturn]] void RaiseRuntimeError(int number, std::string_view location, std::string detail);
+// "Runtime error N at LOCATION." with exit status N, and the reader's detail if
+// given (see ProgramEnd::Detail).
+[[noreturn]] void RaiseRuntimeError(int number, std::string_view location, std::string detail = {});
 
 [[noreturn]] void EndProgram(int status);
 

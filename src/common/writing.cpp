@@ -1,6 +1,7 @@
 #include "common/writing.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -66,23 +67,11 @@ char* WriteRounded(char* out, double value) {
 }
 
 char* WriteRoundedField(char* out, double value, int width) {
-  static constexpr std::uint64_t Powers[17] = {1,
-                                               10,
-                                               100,
-                                               1000,
-                                               10000,
-                                               100000,
-                                               1000000,
-                                               10000000,
-                                               100000000,
-                                               1000000000,
-                                               10000000000,
-                                               100000000000,
-                                               1000000000000,
-                                               10000000000000,
-                                               100000000000000,
-                                               1000000000000000,
-                                               10000000000000000};
+  static constexpr auto Powers = [] {
+    std::array<std::uint64_t, 17> powers{1};
+    for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+    return powers;
+  }();
   if (IsSplitExactly(value) && width >= 1 && width <= 16) {
     const std::int64_t whole = RoundedBelowSplit(value);
     std::uint64_t magnitude = whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);

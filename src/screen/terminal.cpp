@@ -60,10 +60,7 @@ bool TooSmall() { return COLS < ScreenColumns || LINES < ScreenRows; }
 // visible after the program ends.
 void LeaveAlternateScreen() {
   refresh();
-  if (const char* rmcup = tigetstr(const_cast<char*>("rmcup"));
-      rmcup != nullptr && rmcup != reinterpret_cast<char*>(-1)) {
-    putp(rmcup);
-  }
+  if (const char* rmcup = Capability("rmcup"); rmcup != nullptr) putp(rmcup);
   // The normal screen's cursor is wherever the shell left it; tell curses so.
   mvcur(-1, -1, 0, 0);
   std::fflush(stdout);

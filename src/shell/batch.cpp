@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <vector>
 
 #include "common/run_state.hpp"
@@ -49,8 +48,6 @@ class FormatListener final : public generation::ItemListener {
 }  // namespace
 
 void RunBatchReport(const CommandLine& line) {
-  // A closed pipe is a write error to report, not a silent death.
-  std::signal(SIGPIPE, SIG_IGN);
   tables::LoadItemTables();
   const std::uint32_t seed = generation::SeedGenerator();
   common::BufferedSink out(STDOUT_FILENO, "standard output");
@@ -76,7 +73,6 @@ void RunBatchReport(const CommandLine& line) {
 }
 
 void RunCheck(const CommandLine& line) {
-  std::signal(SIGPIPE, SIG_IGN);
   common::BufferedSink out(STDOUT_FILENO, "standard output");
   const bool json = line.Format->Name == "json";
   try {
@@ -99,7 +95,6 @@ void RunCheck(const CommandLine& line) {
 }
 
 void RunOdds(const CommandLine& line) {
-  std::signal(SIGPIPE, SIG_IGN);
   tables::LoadItemTables();
   common::BufferedSink out(STDOUT_FILENO, "standard output");
   out.Write(line.Format->Name == "json" ? generation::DescribeOddsJson() : generation::DescribeOdds());

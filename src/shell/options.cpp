@@ -30,6 +30,16 @@ bool SameLetters(std::string_view a, std::string_view b) {
   });
 }
 
+// The category names, "potions, scrolls, ..., misc-weapons", each followed by `after(n)`.
+template <typename After>
+std::string CategoryList(After after) {
+  std::string list;
+  for (int n = 1; n <= common::CategoryCount; ++n) {
+    list += (n == 1 ? "" : ", ") + std::string(generation::CategoryName(n)) + after(n);
+  }
+  return list;
+}
+
 // The categories a list names; names in any letter case, or numbers 1 to 8.
 common::CategorySwitches ParseCategories(std::string_view option, std::string_view list) {
   common::CategorySwitches named{};
@@ -44,8 +54,8 @@ common::CategorySwitches ParseCategories(std::string_view option, std::string_vi
       }
     }
     if (!found) {
-      throw UsageError(std::string(option) + ": unknown category " + Quoted(name) +
-                       " (potions, scrolls, rings, rods, misc-magic, armor, swords, misc-weapons or 1-8)");
+      throw UsageError(std::string(option) + ": unknown category " + Quoted(name) + " (" +
+                       CategoryList([](int) { return ""; }) + " or 1-" + std::to_string(common::CategoryCount) + ")");
     }
     if (comma == std::string_view::npos) return named;
     list.remove_prefix(comma + 1);
@@ -267,6 +277,28 @@ StartSettings StartSettingsOf(const CommandLine& line) {
   return settings;
 }
 
+namespace {
+
+// Words filled into lines of at most 80 characters, each with its line end.
+std::string Wrapped(std::string_view words) {
+  constexpr std::size_t Width = 80;
+  std::string text, line;
+  for (std::size_t start = 0; start < words.size();) {
+    const std::size_t blank = std::min(words.find(' ', start), words.size());
+    const std::string_view word = words.substr(start, blank - start);
+    if (!line.empty() && line.size() + 1 + word.size() > Width) {
+      text += line + '\n';
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    start = blank + 1;
+  }
+  return text + line + '\n';
+}
+
+}  // namespace
+
 std::string HelpText() {
   constexpr std::size_t HelpColumn = 22;
   std::string text =
@@ -291,10 +323,10 @@ std::string HelpText() {
     text += '\n';
   }
   text += "  --                  end of the options\n\nFORMAT is one of " + FormatNames() + ".\n";
+  text += Wrapped("LIST is comma-separated names (in any letter case) or numbers: " +
+                  CategoryList([](int n) { return " (" + std::to_string(n) + ")"; }) +
+                  ". An option given twice keeps its last value.");
   text +=
-      "LIST is comma-separated names (in any letter case) or numbers: potions (1),\n"
-      "scrolls (2), rings (3), rods (4), misc-magic (5), armor (6), swords (7),\n"
-      "misc-weapons (8). An option given twice keeps its last value.\n"
       "Exit status: 0 on success, 64 for a usage error, 65 for a report that could\n"
       "never end (no item under the switches is worth anything), otherwise the\n"
       "number of the run-time error shown.\n";

@@ -31,23 +31,6 @@ void SortByLine(std::vector<CheckWarning>& warnings) {
                    [](const CheckWarning& a, const CheckWarning& b) { return a.Line < b.Line; });
 }
 
-// The line number of "Runtime error N at FILE:LINE.", 0 when its location has none.
-int LineOfLocation(const std::string& location) {
-  const std::size_t colon = location.rfind(':');
-  if (colon == std::string::npos || colon + 1 == location.size()) return 0;
-  int line = 0;
-  const auto result = std::from_chars(location.data() + colon + 1, location.data() + location.size(), line);
-  return result.ec == std::errc{} && result.ptr == location.data() + location.size() ? line : 0;
-}
-
-// Where the error happened: the location it carries, or the one its message names.
-std::string LocationOf(const common::ProgramEnd& end) {
-  if (!end.Location.empty()) return end.Location;
-  const std::size_t at = end.Message.find(" at ");
-  if (at == std::string::npos || end.Message.empty() || end.Message.back() != '.') return {};
-  return end.Message.substr(at + 4, end.Message.size() - at - 5);
-}
-
 }  // namespace
 
 CheckSummary SummariseItemTables() {
@@ -195,9 +178,8 @@ std::string CheckErrorJson(const common::ProgramEnd& end) {
   common::JsonWriter json;
   json.BeginObject().Key("file").String(DataFileName).Key("path").String(AbsolutePath(DataFileName));
   json.Key("ok").Bool(false).Key("errors").BeginArray().BeginObject();
-  const std::string location = LocationOf(end);
-  json.Key("status").Number(end.Status).Key("location").String(location).Key("line");
-  if (const int line = LineOfLocation(location); line > 0) {
+  json.Key("status").Number(end.Status).Key("location").String(end.Location).Key("line");
+  if (const int line = LineOfLocation(end.Location); line > 0) {
     json.Number(line);
   } else {
     json.Null();

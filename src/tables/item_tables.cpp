@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "common/runtime_error.hpp"
@@ -21,6 +22,15 @@ std::uint32_t TablesEdition = 0;
 
 void NoteTablesChanged() { ++TablesEdition; }
 
+namespace {
+
+// Error 106 at where, with the detail for the table author: where, then what is wrong.
+[[noreturn]] void RefuseAt(const std::string& where, const std::string& what) {
+  common::RaiseRuntimeError(common::InvalidNumberError, where, where + ": " + what);
+}
+
+}  // namespace
+
 FileChars::FileChars(std::string name, int fd) : name_(std::move(name)), fd_(fd), buffer_(BufferSize) {}
 
 FileChars::FileChars(std::string name, std::string bytes, std::size_t piece)
@@ -29,10 +39,9 @@ FileChars::FileChars(std::string name, std::string bytes, std::size_t piece)
 bool FileChars::Refill() {
   if (atEnd_) return false;
   if (bytesRead_ >= MaxDataFileBytes) {
-    common::RaiseRuntimeError(common::InvalidNumberError, Location(),
-                              Location() +
-                                  ": table 21 has not ended within the first 16 MiB of the file, the most "
-                                  "that is read of a data file");
+    RefuseAt(Location(),
+             "table 21 has not ended within the first 16 MiB of the file, the most that is read of a "
+             "data file");
   }
   const std::size_t wanted = std::min(BufferSize, MaxDataFileBytes - bytesRead_);
   std::size_t got = 0;
@@ -98,6 +107,14 @@ void FileChars::SkipLine() {
 
 std::string FileChars::Location() const { return name_ + ":" + std::to_string(line_); }
 
+int LineOfLocation(std::string_view location) {
+  const std::size_t colon = location.rfind(':');
+  if (colon == std::string_view::npos) return 0;
+  int line = 0;
+  const auto result = std::from_chars(location.data() + colon + 1, location.data() + location.size(), line);
+  return result.ec == std::errc{} && result.ptr == location.data() + location.size() && line > 0 ? line : 0;
+}
+
 bool FileChars::LineFeedsWithoutReturns() const { return sawLoneFeed_ && !sawReturn_; }
 
 void ResetItemTables() {
@@ -107,66 +124,50 @@ void ResetItemTables() {
 
 namespace {
 
-// The line number of a "name:line" location.
-std::string LineOf(const std::string& location) {
-  const auto colon = location.rfind(':');
-  return colon == std::string::npos ? location : location.substr(colon + 1);
-}
-
-// The same as a number, kept with a row for the data check; 0 when it has none.
-int LineNumberOf(const std::string& location) {
-  const std::string digits = LineOf(location);
-  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoi(digits);
-}
-
 void ReadTables(common::CharSource& source) {
   common::NumberToken token;
   bool atEnd = false;  // an empty token: the input has ended
   for (int t = 1; t <= TableCount; ++t) {
-    std::string tableStart;
+    int tableLine = 0;        // where its first row begins
     bool tableBegun = false;  // its first row was read before the input ended
     for (int r = 1;; ++r) {
       // A table must close within its rows; a file that ends early never closes it.
       if (r > MaxRows) {
-        const std::string where = source.Location();
         const std::string table = "table " + std::to_string(t);
         std::string detail;
         if (!atEnd) {
-          detail = table + ", begun at line " + LineOf(tableStart) + ", has no row with the threshold 101 in its " +
-                   std::to_string(MaxRows) + " rows, the most a table has";
+          detail = table + ", begun at line " + std::to_string(tableLine) +
+                   ", has no row with the threshold 101 in its " + std::to_string(MaxRows) +
+                   " rows, the most a table has";
         } else if (!tableBegun) {
           detail = t == 1 ? "the file ends before table 1 begins"
                           : "the file ends after table " + std::to_string(t - 1) + " of " + std::to_string(TableCount);
         } else {
-          detail = "the file ends in " + table + ", begun at line " + LineOf(tableStart) +
+          detail = "the file ends in " + table + ", begun at line " + std::to_string(tableLine) +
                    ", before its row with the threshold 101";
         }
-        common::RaiseRuntimeError(common::InvalidNumberError, where, where + ": " + detail);
+        RefuseAt(source.Location(), detail);
       }
       ItemRow& row = ItemTables[t][r];
       const std::int32_t threshold =
           common::ReadWholeNumber(source, token, "a threshold must be a whole number such as 31, -5 or $1F");
       if (token.Text.empty()) atEnd = true;
       if (r == 1) {
-        tableStart = token.Location;
+        tableLine = LineOfLocation(token.Location);
         tableBegun = !atEnd;
       }
       if (threshold < INT16_MIN || threshold > INT16_MAX) {
-        common::RaiseRuntimeError(common::InvalidNumberError, token.Location,
-                                  token.Location + ": a threshold must be a whole number from -32768 to 32767; found " +
-                                      common::QuotedText(token.Text));
+        RefuseAt(token.Location,
+                 "a threshold must be a whole number from -32768 to 32767; found " + common::QuotedText(token.Text));
       }
       row.Threshold = static_cast<std::int16_t>(threshold);
-      row.Line = LineNumberOf(token.Location);
+      row.Line = LineOfLocation(token.Location);
       row.Name = common::ReadLineText(source, MaxNameLength, &row.NameLength);
       row.Value = common::ReadRealNumber(source, token, "a value must be a number such as 4.0 or -7");
       if (token.Text.empty()) atEnd = true;
-      row.ValueLine = LineNumberOf(token.Location);
+      row.ValueLine = LineOfLocation(token.Location);
       if (!(row.Value < 32767.5 && row.Value > -32768.5)) {
-        common::RaiseRuntimeError(
-            common::InvalidNumberError, token.Location,
-            token.Location + ": a value must lie between -32768 and 32767; found " + common::QuotedText(token.Text));
+        RefuseAt(token.Location, "a value must lie between -32768 and 32767; found " + common::QuotedText(token.Text));
       }
       if (row.Threshold == LastRowThreshold) break;
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/numbers.hpp"
@@ -76,6 +77,9 @@ void ResetItemTables();
 
 // The number of rows of table t, its last row included.
 int RowCount(int table);
+
+// The line of a "name:line" location, as FileChars gives them; 0 when it has none.
+int LineOfLocation(std::string_view location);
 
 // The data file as a character source: a line ends with a carriage return and a
 // line feed directly after it; Ctrl-Z ends the file; locations are "name:line".
