@@ -93,10 +93,8 @@ void BM_PrinterReport(benchmark::State& state) {
   generation::SeedGenerator();
   constexpr int Items = 100000;
   for (auto _ : state) {
-    common::ItemCount = 0;
-    common::TotalValue = 0;
+    common::ResetRunState();
     common::CountTarget = Items;
-    common::ValueTarget = 0;
     report::PrinterReport();
   }
   benchmark::DoNotOptimize(common::TotalValue);
@@ -104,18 +102,6 @@ void BM_PrinterReport(benchmark::State& state) {
   common::OutFile = nullptr;
 }
 BENCHMARK(BM_PrinterReport)->Unit(benchmark::kMillisecond);
-
-// Hands each item to a format, as the batch report does.
-class FormatListener final : public generation::ItemListener {
- public:
-  FormatListener(const report::OutputFormat& format, common::TextSink& out) : format_(format), out_(out) {}
-  void ItemFinished(const generation::FinishedItem& item) override { format_.Item(out_, item, context_); }
-
- private:
-  const report::OutputFormat& format_;
-  common::TextSink& out_;
-  report::FormatContext context_;
-};
 
 // The same items as one JSON document, as in `quorvane --format json --count N > /dev/null`:
 // the printer lines go nowhere and the format writes each item.
@@ -125,8 +111,9 @@ void BM_MakeJsonItem(benchmark::State& state) {
   common::OutFile = &discard;
   common::PrintValue = true;
   const report::OutputFormat& json = *report::FindOutputFormat("json");
-  FormatListener listener(json, out.Sink());
-  json.Heading(out.Sink(), {});
+  const report::FormatContext context;
+  report::FormatListener listener(json, out.Sink(), context);
+  json.Heading(out.Sink(), context);
   generation::SetItemListener(&listener);
   MakeItems(state, [] {});
   generation::SetItemListener(nullptr);

@@ -324,6 +324,18 @@ const OutputFormat* FindOutputFormat(std::string_view name) {
   return nullptr;
 }
 
+FormatListener::FormatListener(const OutputFormat& format, common::TextSink& out, const FormatContext& context)
+    : format_(format), out_(out), context_(context) {
+  if (context_.Explain) generation::RecordRolls(&rolls_);
+}
+
+FormatListener::~FormatListener() { generation::RecordRolls(nullptr); }
+
+void FormatListener::ItemFinished(const generation::FinishedItem& item) {
+  format_.Item(out_, item, context_);
+  rolls_.clear();
+}
+
 void AppendRollsText(std::string& out, std::span<const generation::RollRecord> rolls) {
   for (std::size_t i = 0; i < rolls.size(); ++i) {
     if (i != 0) out += ", ";

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/sinks.hpp"
 #include "generation/item.hpp"
@@ -42,6 +43,24 @@ const OutputFormat& TextFormat();
 
 // The format of that name, or none.
 const OutputFormat* FindOutputFormat(std::string_view name);
+
+// Hands every finished item to a format, as the batch report does. With
+// context.Explain it keeps the record of the dice, which starts empty for each item.
+class FormatListener final : public generation::ItemListener {
+ public:
+  FormatListener(const OutputFormat& format, common::TextSink& out, const FormatContext& context);
+  ~FormatListener();
+  FormatListener(const FormatListener&) = delete;
+  FormatListener& operator=(const FormatListener&) = delete;
+
+  void ItemFinished(const generation::FinishedItem& item) override;
+
+ private:
+  const OutputFormat& format_;
+  common::TextSink& out_;
+  const FormatContext& context_;
+  std::vector<generation::RollRecord> rolls_;
+};
 
 // An item's draws as the text report shows them: "d100 8 category, d100 23 table".
 void AppendRollsText(std::string& out, std::span<const generation::RollRecord> rolls);

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <vector>
-
 #include "common/run_state.hpp"
 #include "common/runtime_error.hpp"
 #include "common/settings.hpp"
@@ -19,33 +17,6 @@
 #include "tables/item_tables.hpp"
 
 namespace quorvane::shell {
-namespace {
-
-// Hands every finished item to the format. With --explain it keeps the record
-// of the dice, which starts empty for each item.
-class FormatListener final : public generation::ItemListener {
- public:
-  FormatListener(const report::OutputFormat& format, common::TextSink& out, const report::FormatContext& context)
-      : format_(format), out_(out), context_(context) {
-    if (context_.Explain) generation::RecordRolls(&rolls_);
-  }
-  ~FormatListener() { generation::RecordRolls(nullptr); }
-  FormatListener(const FormatListener&) = delete;
-  FormatListener& operator=(const FormatListener&) = delete;
-
-  void ItemFinished(const generation::FinishedItem& item) override {
-    format_.Item(out_, item, context_);
-    rolls_.clear();
-  }
-
- private:
-  const report::OutputFormat& format_;
-  common::TextSink& out_;
-  const report::FormatContext& context_;
-  std::vector<generation::RollRecord> rolls_;
-};
-
-}  // namespace
 
 void RunBatchReport(const CommandLine& line) {
   tables::LoadItemTables();
@@ -60,7 +31,7 @@ void RunBatchReport(const CommandLine& line) {
   }
   const report::OutputFormat& format = *line.Format;
   const report::FormatContext context{.PrintValue = common::PrintValue, .Seed = seed, .Explain = line.Explain};
-  FormatListener listener(format, out, context);
+  report::FormatListener listener(format, out, context);
   if (format.Heading != nullptr) format.Heading(out, context);
   common::OutFile = format.PrinterLines ? static_cast<common::TextSink*>(&out) : &discard;
   // The printer's lines need their items only to explain them.
@@ -86,12 +57,17 @@ void RunCheck(const CommandLine& line) {
     }
     throw;  // its detail follows the error line when the program ends
   }
+  tables::CheckSummary summary = DataCheckSummary();
+  out.Write(json ? tables::CheckJson(std::move(summary)) : tables::CheckText(std::move(summary)));
+  out.Flush();
+}
+
+tables::CheckSummary DataCheckSummary() {
   tables::CheckSummary summary = tables::SummariseItemTables();
   for (tables::CheckWarning& warning : generation::WorthlessCategoryWarnings()) {
     summary.Warnings.push_back(std::move(warning));
   }
-  out.Write(json ? tables::CheckJson(std::move(summary)) : tables::CheckText(std::move(summary)));
-  out.Flush();
+  return summary;
 }
 
 void RunOdds(const CommandLine& line) {
