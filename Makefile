@@ -29,11 +29,9 @@ install:
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 # A Debian package of the same files under /usr, in $(PACKAGE_BUILD).
+# The install tests build their package with the same script; it prints the .deb.
 package:
-	cmake -S . -B $(PACKAGE_BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF
-	cmake --build $(PACKAGE_BUILD) --target quorvane
-	cd $(PACKAGE_BUILD) && cpack -G DEB
-	@ls $(PACKAGE_BUILD)/*.deb
+	tests/install/build_package.sh $(CURDIR) $(PACKAGE_BUILD) $(CMAKE_FLAGS)
 
 # Every test, then every test once more under the address and
 # undefined-behaviour sanitizers: the unit tests, and the end-to-end tests

@@ -1,12 +1,14 @@
 #!/bin/bash
 # Configures and builds the program as a package is built: under /usr, with the
 # tests off and GoogleTest hidden (so the program alone must need none of it),
-# then makes the Debian package with CPack.
-# usage: build_package.sh SOURCE TREE GENERATOR CXX BUILD_TYPE WERROR
+# then makes the Debian package with CPack. `make package` and the install tests
+# both build it here; CMAKE_ARGS (generator, compiler, ...) come before the settings
+# of a package, which win.
+# usage: build_package.sh SOURCE TREE [CMAKE_ARGS...]
 set -euo pipefail
-source=$1 tree=$2 generator=$3 cxx=$4 build_type=$5 werror=$6
-cmake -S "$source" -B "$tree" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE="$build_type" \
-  -DQUORVANE_WERROR="$werror" -DCMAKE_INSTALL_PREFIX=/usr \
+source=$1 tree=$2
+shift 2
+cmake -S "$source" -B "$tree" "$@" -DCMAKE_INSTALL_PREFIX=/usr \
   -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 cmake --build "$tree"
 # Only the program and its libraries: no test binary was built.

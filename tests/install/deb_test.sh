@@ -11,8 +11,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$tree/CMakeCache.txt")
 debs=("$tree"/quorvane_"$version"_*.deb)
 deb=${debs[0]}
 [ -f "$deb" ] || { echo "no package quorvane_${version}_*.deb in $tree"; exit 1; }
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 if [ "$mode" = contents ]; then
   field() { dpkg-deb -f "$deb" "$1"; }
@@ -31,8 +30,7 @@ if [ "$mode" = contents ]; then
   # Owned by root, readable by all, the program executable.
   awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' <<<"$listing" || fail "files not owned by root"
   grep -q '^-rwxr-xr-x .* ./usr/bin/quorvane$' <<<"$listing" || fail "usr/bin/quorvane is not mode 755"
-  ((failures == 0)) && echo "package $(basename "$deb"): fields and files as installed"
-  exit $((failures > 0))
+  end_checks "package $(basename "$deb"): fields and files as installed"
 fi
 
 if [ "$(id -u)" != 0 ]; then echo "not root: dpkg -i is not tried"; exit 77; fi
@@ -55,5 +53,4 @@ done <"$expected_files"
 for folder in /usr/share/quorvane /usr/share/doc/quorvane; do
   [ -e "$folder" ] && fail "$folder is still there after dpkg -r"
 done
-((failures == 0)) && echo "package installed, run and removed"
-exit $((failures > 0))
+end_checks "package installed, run and removed"

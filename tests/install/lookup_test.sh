@@ -8,8 +8,7 @@ set -uo pipefail
 tree=$1 expected_files=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-lookup.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 DESTDIR=$work/stage cmake --install "$tree" >/dev/null || { echo "install failed"; exit 1; }
 stage=$work/stage
@@ -20,8 +19,12 @@ mkdir -p "$work/cwd" "$work/home" "$work/nothing"
 program=$stage/usr/bin/quorvane
 shipped=$stage/usr/share/quorvane/quorvane.dat
 
-# Runs the installed program in the empty folder; prints its output and status.
-run() { (cd "$work/cwd" && env -u XDG_DATA_HOME HOME="$work/home" XDG_DATA_DIRS="$xdg_dirs" "$@" "$program" --check 2>&1 | head -1); }
+# Runs a command in the empty folder with the test's own HOME and XDG folders and
+# nothing of the caller's XDG_DATA_HOME; leading NAME=VALUE words set more.
+# usage: in_cwd [NAME=VALUE...] COMMAND [ARGS...]
+in_cwd() { (cd "$work/cwd" && env -u XDG_DATA_HOME HOME="$work/home" XDG_DATA_DIRS="$xdg_dirs" "$@"); }
+# The first line of the installed program's --check.
+run() { in_cwd "$@" "$program" --check 2>&1 | head -1; }
 # The file that --check names as loaded.
 loaded() { run "$@" | sed -n 's/^Data file: //p'; }
 expect_loaded() {
@@ -47,7 +50,7 @@ expect_loaded "$work/cwd/quorvane.dat" XDG_DATA_HOME="$work/xdg-home"
 rm "$work/cwd/quorvane.dat"
 
 # A batch report from the folder found, as after an install.
-[ "$(cd "$work/cwd" && HOME="$work/home" XDG_DATA_DIRS="$xdg_dirs" "$program" --seed 7 --count 3 | grep -c 'Gp. Value:')" = 3 ] ||
+[ "$(in_cwd "$program" --seed 7 --count 3 | grep -c 'Gp. Value:')" = 3 ] ||
   fail "--seed 7 --count 3 did not give a report of three items"
 
 # None has it. The installed folder the program knows is the real /usr/share/quorvane,
@@ -58,7 +61,7 @@ installed=/usr/share/quorvane
 if [ -e "$installed/quorvane.dat" ]; then
   echo "note: $installed/quorvane.dat exists on this machine; the missing-file case is not checked"
 else
-  out=$(cd "$work/cwd" && HOME="$work/home" XDG_DATA_DIRS="$xdg_dirs" "$program" --seed 7 --count 3 2>&1)
+  out=$(in_cwd "$program" --seed 7 --count 3 2>&1)
   status=$?
   [ "$status" = 2 ] || fail "missing data file: status $status, not 2"
   want="Runtime error 2 at quorvane.dat.
@@ -69,8 +72,7 @@ instead of:
 $want"
 fi
 # --data names a file and is never searched for.
-out=$(cd "$work/cwd" && HOME="$work/home" XDG_DATA_DIRS="$stage/usr/share" "$program" --data quorvane.dat --check 2>&1)
+out=$(in_cwd XDG_DATA_DIRS="$stage/usr/share" "$program" --data quorvane.dat --check 2>&1)
 [ "$?" = 2 ] && [ "$out" = "Runtime error 2 at quorvane.dat." ] || fail "--data quorvane.dat was searched for: $out"
 
-if ((failures)); then echo "$failures failed"; exit 1; fi
-echo "lookup order: all checks passed"
+end_checks "lookup order: all checks passed"

@@ -5,8 +5,7 @@
 # usage: manual_test.sh PROGRAM MANPAGE COMPLETION
 set -uo pipefail
 program=$1 manpage=$2 completion=$(realpath "$3")
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 warnings=$(groff -man -ww -z "$manpage" 2>&1) || fail "groff failed"
 [ -z "$warnings" ] || fail "groff warns: $warnings"
@@ -58,5 +57,4 @@ for option in --data --printer; do
 done
 [ -z "$(complete_words quorvane --seed "")" ] || fail "the completion offers something for --seed's number"
 
-if ((failures)); then echo "$failures failed"; exit 1; fi
-echo "manual page and completion agree with --help ($(wc -l <<<"$options") options)"
+end_checks "manual page and completion agree with --help ($(wc -l <<<"$options") options)"

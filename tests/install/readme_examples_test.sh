@@ -56,7 +56,8 @@ unset XDG_DATA_HOME
 failures=0
 for ((n = 1; n <= examples; n++)); do
   command=$(cat "$work/examples/$n.cmd")
-  rm -rf "$work/cwd" && mkdir "$work/cwd" && cp "$files"/* "$work/cwd/"
+  # -L: mytables.dat is a link to the data-check fixture; the example gets a file.
+  rm -rf "$work/cwd" && mkdir "$work/cwd" && cp -L "$files"/* "$work/cwd/"
   # $(...) drops trailing line ends, which the README cannot show either.
   actual=$(cd "$work/cwd" && bash -c "$command" 2>&1)
   actual=${actual//"$work/cwd"//home/referee}
