@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/runtime_error.hpp"
-#include "generation/odds.hpp"
+#include "shell/batch.hpp"
 #include "tables/check.hpp"
 #include "tables/item_tables.hpp"
 #include "test_support.hpp"
@@ -14,27 +15,14 @@
 namespace quorvane {
 namespace {
 
-// Lines joined with CR LF, each line ended.
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
-// The first tables as given, then single-row tables worth 100 gp up to 21 in all.
-std::string FileWith(const std::string& firstTables, int given = 1) {
-  std::string text = firstTables;
-  for (int t = given + 1; t <= tables::TableCount; ++t) text += Lines({"101", "Filler", "1"});
-  return text;
-}
+using testing::FileWith;
+using testing::Lines;
+using testing::OneRowTables;
 
 // The whole check as --check gives it: the tables' own warnings and the categories'.
 tables::CheckSummary Check(const std::string& contents) {
-  tables::FileChars source("q.dat", contents);
-  tables::LoadItemTablesFrom(source);
-  tables::CheckSummary summary = tables::SummariseItemTables();
-  for (auto& warning : generation::WorthlessCategoryWarnings()) summary.Warnings.push_back(warning);
-  return summary;
+  testing::LoadText(contents);
+  return shell::DataCheckSummary();
 }
 
 // The warnings' lines as the text shows them, in order.
@@ -52,10 +40,6 @@ class DataCheckTest : public testing::Fresh {
   void SetUp() override {
     testing::Fresh::SetUp();
     tables::DataFileName = "q.dat";
-  }
-  void TearDown() override {
-    tables::DataFileName = std::string(common::DefaultDataFile);
-    testing::Fresh::TearDown();
   }
 };
 
@@ -123,7 +107,7 @@ TEST_F(DataCheckTest, CategoriesWhoseItemsAreAllWorthNothing) {
       {"a value on a row no roll reaches", {"1", "A", "5", "101", "B", "0", "101", "C", "0"},        true },
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> lines = WarningLines(FileWith(Lines(c.PotionTables), 2));
+    const std::vector<std::string> lines = WarningLines(Lines(c.PotionTables) + OneRowTables(3, tables::TableCount));
     const std::string expected =
         "q.dat:1: category potions (tables 1 and 2): every item is worth nothing, so a report of this category "
         "alone would never end";
@@ -150,9 +134,10 @@ std::string ExpectedTextHead(const std::string& path) {
 }
 
 TEST_F(DataCheckTest, TextSummaryAndWarnings) {
-  const std::string text = tables::CheckText(Check(FileWith(WarnedFile, 4)));
-  const std::string path = tables::SummariseItemTables().Path;
-  EXPECT_EQ(text.substr(0, ExpectedTextHead(path).size()), ExpectedTextHead(path)) << text;
+  const tables::CheckSummary summary = Check(WarnedFile + OneRowTables(5, tables::TableCount));
+  const std::string text = tables::CheckText(summary);
+  const std::string head = ExpectedTextHead(summary.Path);
+  EXPECT_EQ(text.substr(0, head.size()), head) << text;
   const std::string tail =
       "table 21: 1 row\n"
       "Refinement codes used: 1 of 63: -7\n"
@@ -179,7 +164,7 @@ TEST_F(DataCheckTest, JsonSummaryAndWarnings) {
   // Potions are worth nothing: table 1's only reachable row is a code, but the
   // code sits on a row no roll reaches.
   const std::string file = Lines({"1", "Never", "-7", "101", "Nothing", "0"}) + Lines({"101", "Nothing", "0"});
-  tables::CheckSummary summary = Check(FileWith(file, 2));
+  tables::CheckSummary summary = Check(file + OneRowTables(3, tables::TableCount));
   summary.Path = "/data/q.dat";  // as if loaded there
   std::string expected = R"({"file":"q.dat","path":"/data/q.dat","ok":true,"table_count":21,"row_count":22,"tables":[)";
   expected += R"({"table":1,"rows":2,"line":1},{"table":2,"rows":1,"line":7})";
@@ -203,7 +188,8 @@ TEST_F(DataCheckTest, JsonOfAFileThatDoesNotLoad) {
   tables::DataFileName = "bad.dat";
   common::ProgramEnd end = testing::EndOf([] { common::RaiseRuntimeError(106, "bad.dat:12"); });
   end.Detail = "bad.dat:12: a value must be a number such as 4.0 or -7; found \"4,5\"";
-  EXPECT_EQ(tables::CheckErrorJson(end).substr(tables::CheckErrorJson(end).find(",\"ok\"")),
+  const std::string badJson = tables::CheckErrorJson(end);
+  EXPECT_EQ(badJson.substr(badJson.find(",\"ok\"")),
             R"(,"ok":false,"errors":[{"status":106,"location":"bad.dat:12","line":12,)"
             R"("message":"Runtime error 106 at bad.dat:12.",)"
             R"("detail":"bad.dat:12: a value must be a number such as 4.0 or -7; found \"4,5\""}],"warnings":[]})"

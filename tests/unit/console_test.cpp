@@ -26,11 +26,8 @@ using screen::RowText;
 constexpr std::uint8_t TopLeft = 0xC9, Horizontal = 0xCD, TopRight = 0xBB, Vertical = 0xBA, BottomLeft = 0xC8,
                        BottomRight = 0xBC;
 
-std::string Interior(int row) { return RowText(row).substr(1, 78); }
-
-std::string Padded(const std::string& text, std::size_t width = 78) {
-  return text + std::string(width - text.size(), ' ');
-}
+using testing::Interior;
+using testing::Padded;
 
 // Every cell of the screen, to compare regions before and after.
 std::vector<screen::Cell> Snapshot() {

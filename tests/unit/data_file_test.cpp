@@ -30,6 +30,8 @@ namespace quorvane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::FileWith;
+using testing::Lines;
 
 // The reader as it was before it streamed: the whole file in memory, cut at the
 // first Ctrl-Z. The stream reader must give what this gives.
@@ -65,23 +67,18 @@ class WholeFileChars final : public common::CharSource {
   int line_ = 1;
 };
 
-// How a load ended: the status (0 when it loaded), the message and every row.
+// How a load ended: the status (0 when it loaded), the message, the detail and
+// every row.
 struct Outcome {
   int Status = 0;
   std::string Message;
+  std::string Detail;
   std::string Rows;
-  bool operator==(const Outcome&) const = default;
-};
-
-// The detail of a load's error, which the whole-file reader did not have.
-std::string DetailOf(const std::function<void()>& load) {
-  try {
-    load();
-  } catch (const common::ProgramEnd& end) {
-    return end.Detail;
+  // The detail aside, which the whole-file reader did not have.
+  bool operator==(const Outcome& other) const {
+    return Status == other.Status && Message == other.Message && Rows == other.Rows;
   }
-  return {};
-}
+};
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
   return out << "status " << o.Status << " \"" << o.Message << "\" rows " << o.Rows.size() << " bytes";
@@ -105,15 +102,10 @@ Outcome OutcomeOf(const std::function<void()>& load) {
   } catch (const common::ProgramEnd& end) {
     outcome.Status = end.Status;
     outcome.Message = end.Message;
+    outcome.Detail = end.Detail;
   }
   outcome.Rows = AllRows();
   return outcome;
-}
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
 }
 
 // A small valid file with what the reader must get right at any cut: blank lines
@@ -137,21 +129,11 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 
 class DataFileTest : public testing::Fresh {
  protected:
-  void SetUp() override {
-    testing::Fresh::SetUp();
-    savedName = tables::DataFileName;
-  }
-  void TearDown() override {
-    tables::DataFileName = savedName;
-    common::PendingEndSignal = 0;
-    testing::Fresh::TearDown();
-  }
   // Loads the named file through the program's own path.
   Outcome LoadFile(const std::string& name) {
     tables::DataFileName = name;
     return OutcomeOf([] { tables::LoadItemTables(); });
   }
-  std::string savedName;
 };
 
 TEST_F(DataFileTest, ACutAtEveryByteGivesWhatTheWholeFileReaderGave) {
@@ -166,17 +148,17 @@ TEST_F(DataFileTest, ACutAtEveryByteGivesWhatTheWholeFileReaderGave) {
     });
     if (expected.Status == 0) ++loaded;
     WriteFile(path, bytes);
-    EXPECT_EQ(LoadFile(path.string()), expected) << "file cut after " << cut << " bytes";
-    const std::string detail = DetailOf([&] { tables::LoadItemTables(); });
-    EXPECT_EQ(detail.empty(), expected.Status == 0) << "file cut after " << cut << " bytes";
+    const Outcome streamed = LoadFile(path.string());
+    EXPECT_EQ(streamed, expected) << "file cut after " << cut << " bytes";
+    EXPECT_EQ(streamed.Detail.empty(), expected.Status == 0) << "file cut after " << cut << " bytes";
     // Reads of one byte and of a few bytes put every character at a buffer's edge.
     for (const std::size_t piece : {std::size_t{1}, std::size_t{3}}) {
-      const auto load = [&] {
+      const Outcome got = OutcomeOf([&] {
         tables::FileChars chars(path.string(), bytes, piece);
         tables::LoadItemTablesFrom(chars);
-      };
-      EXPECT_EQ(OutcomeOf(load), expected) << "file cut after " << cut << " bytes, read " << piece << " at a time";
-      EXPECT_EQ(DetailOf(load), detail) << "file cut after " << cut << " bytes, read " << piece << " at a time";
+      });
+      EXPECT_EQ(got, expected) << "file cut after " << cut << " bytes, read " << piece << " at a time";
+      EXPECT_EQ(got.Detail, streamed.Detail) << "file cut after " << cut << " bytes, read " << piece << " at a time";
     }
   }
   std::filesystem::remove(path);
@@ -317,13 +299,6 @@ struct DetailCase {
   std::string detail;
 };
 
-// The first table as given, then one-row tables up to `tables` in all.
-std::string FileWith(const std::string& first, int tables = tables::TableCount) {
-  std::string text = first;
-  for (int t = 2; t <= tables; ++t) text += Lines({"101", "Filler", "1"});
-  return text;
-}
-
 TEST_F(DataFileTest, EachFaultHasADetailSayingWhatWasExpectedAndFound) {
   const std::string last = Lines({"101", "Last", "1"});
   std::string rows51;
@@ -355,8 +330,7 @@ TEST_F(DataFileTest, EachFaultHasADetailSayingWhatWasExpectedAndFound) {
       {"an empty file","","Runtime error 106 at q.dat:1.","q.dat:1: the file ends before table 1 begins"                                                                                                                                                                                                                                                                                                                                  },
   };
   for (const auto& c : cases) {
-    tables::FileChars chars("q.dat", c.contents);
-    const auto end = testing::EndOf([&] { tables::LoadItemTablesFrom(chars); });
+    const auto end = testing::EndOf([&] { testing::LoadText(c.contents); });
     EXPECT_EQ(end.Status, 106) << c.what;
     EXPECT_EQ(end.Message, c.message) << c.what;
     EXPECT_EQ(end.Detail, c.detail) << c.what;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,13 @@ TEST(DataFolders, FollowTheXdgRulesThenTheInstalledFolder) {
   }
 }
 
-// A folder tree of its own, the current directory inside it while the test runs.
-class DataFileSearch : public ::testing::Test {
+// A folder tree of its own, the current directory inside it while the test runs;
+// XDG_DATA_HOME as it was afterwards, however the test ended.
+class DataFileSearch : public testing::Fresh {
  protected:
   void SetUp() override {
+    testing::Fresh::SetUp();
+    if (const char* xdg = std::getenv("XDG_DATA_HOME")) saved_xdg_ = xdg;
     root_ = fs::temp_directory_path() / ("quorvane-lookup-" + std::to_string(::getpid()) + "-" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
@@ -59,8 +63,14 @@ class DataFileSearch : public ::testing::Test {
                (root_ / "installed").string()};
   }
   void TearDown() override {
+    if (saved_xdg_) {
+      ::setenv("XDG_DATA_HOME", saved_xdg_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
     fs::current_path(saved_cwd_);
     fs::remove_all(root_);
+    testing::Fresh::TearDown();
   }
   std::string Put(const fs::path& folder) {
     fs::create_directories(folder);
@@ -70,6 +80,7 @@ class DataFileSearch : public ::testing::Test {
 
   fs::path root_;
   fs::path saved_cwd_;
+  std::optional<std::string> saved_xdg_;
   tables::DataSearch search_;
 };
 
@@ -101,8 +112,6 @@ TEST_F(DataFileSearch, NoneHasItIsError2WithTheFoldersSearched) {
 TEST_F(DataFileSearch, LoadingTheDefaultNameReadsTheFileFoundAndKeepsItsPath) {
   fs::create_directories(root_ / "xdg" / "quorvane");
   fs::copy_file(QUORVANE_DATA_FILE, root_ / "xdg" / "quorvane" / "quorvane.dat");
-  const char* old = std::getenv("XDG_DATA_HOME");
-  const std::string saved = old ? old : "";
   ::setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
   tables::DataFileName.clear();
   tables::LoadItemTables();
@@ -113,12 +122,6 @@ TEST_F(DataFileSearch, LoadingTheDefaultNameReadsTheFileFoundAndKeepsItsPath) {
   const auto end = testing::EndOf([] { tables::LoadItemTables(); });
   EXPECT_EQ(end.Message, "Runtime error 2 at quorvane.dat.");
   EXPECT_EQ(end.Hint, "");
-  tables::DataFileName.clear();
-  if (old) {
-    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_DATA_HOME");
-  }
 }
 
 }  // namespace

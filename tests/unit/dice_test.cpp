@@ -22,13 +22,7 @@ using generation::RollFor;
 std::int32_t Roll(std::int32_t n) { return generation::Roll(n, RollFor::Count); }
 void RollPercent() { generation::RollPercent(RollFor::Count); }
 
-class DiceTest : public testing::Fresh {
- protected:
-  static void Seed(std::uint32_t seed) {
-    generation::SeedSetting = seed;
-    generation::SeedGenerator();
-  }
-};
+class DiceTest : public testing::Fresh {};
 
 // The draw a seed must give on every build, written out from the engine's
 // outputs: take the high word of x*n, and redraw while the low word falls in
@@ -47,11 +41,11 @@ std::uint32_t ReferenceRoll(std::mt19937& engine, std::uint32_t n) {
 constexpr std::int32_t TopThirtyBits = 1 << 30;
 
 TEST_F(DiceTest, SeedGivesTheKnownEngineOutputs) {
-  Seed(5489);
+  testing::Seed(5489);
   EXPECT_EQ(Roll(TopThirtyBits), static_cast<std::int32_t>(3499211612u >> 2));
 
   // The default seed is 5489: output 10,000 is a known value.
-  Seed(5489);
+  testing::Seed(5489);
   for (int i = 1; i < 10000; ++i) ASSERT_EQ(Roll(1), 0);
   EXPECT_EQ(Roll(TopThirtyBits), static_cast<std::int32_t>(4123659995u >> 2));
 }
@@ -60,7 +54,7 @@ TEST_F(DiceTest, EngineIsTheStandardMt19937AcrossManyBlocks) {
   // The engine makes its outputs 624 at a time: check whole 32-bit outputs
   // over several blocks, seeds at both ends of the range among them.
   for (const std::uint32_t seed : {0u, 1u, 2u, 5489u, 123456789u, 2147483648u, 4294967295u}) {
-    Seed(seed);
+    testing::Seed(seed);
     std::mt19937 reference(seed);
     for (int i = 0; i < 5 * 624 + 7; ++i) {
       ASSERT_EQ(generation::EngineOutput(), reference()) << "seed " << seed << ", output " << i + 1;
@@ -81,7 +75,7 @@ TEST_F(DiceTest, RollFollowsTheReferenceDrawForEverySeedAndRange) {
   const std::vector<std::int32_t> ranges = {1, 6, 100, 1000, 32767, 1610612737};
   for (const std::uint32_t seed : seeds) {
     for (const std::int32_t n : ranges) {
-      Seed(seed);
+      testing::Seed(seed);
       std::mt19937 reference(seed);
       for (int i = 0; i < 2000; ++i) {
         const std::int32_t got = Roll(n);
@@ -93,7 +87,7 @@ TEST_F(DiceTest, RollFollowsTheReferenceDrawForEverySeedAndRange) {
 }
 
 TEST_F(DiceTest, RangesMixedInOneStreamStayInStep) {
-  Seed(12345);
+  testing::Seed(12345);
   std::mt19937 reference(12345);
   const std::vector<std::int32_t> ranges = {100, 6, 1000, 1, 20, 10, 1610612737, 100};
   for (int round = 0; round < 500; ++round) {
@@ -105,7 +99,7 @@ TEST_F(DiceTest, RangesMixedInOneStreamStayInStep) {
 }
 
 TEST_F(DiceTest, RollPercentSetsLastRollFromOneToHundred) {
-  Seed(99);
+  testing::Seed(99);
   std::mt19937 reference(99);
   bool sawOne = false;
   bool sawHundred = false;
@@ -122,7 +116,7 @@ TEST_F(DiceTest, RollPercentSetsLastRollFromOneToHundred) {
 }
 
 TEST_F(DiceTest, ScriptedResultsComeFirstAndLeaveTheEngineAlone) {
-  Seed(7);
+  testing::Seed(7);
   std::mt19937 reference(7);
   generation::ScriptRolls({3, 0});
   generation::ScriptPercent({57, 100});

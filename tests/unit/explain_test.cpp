@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,33 +23,12 @@ namespace {
 using generation::RollFor;
 using generation::RollRecord;
 
-void MakeItem() {
-  generation::ChooseTable();
-  generation::ChooseRow();
-  generation::AddNamePrefix();
-  generation::FinishItem();
-}
-
-void OnlyCategories(const std::vector<int>& on) {
-  common::IncludeFlags.fill(false);
-  for (const int c : on) common::IncludeFlags[static_cast<std::size_t>(c)] = true;
-}
-
 class ExplainTest : public testing::Fresh {
  protected:
   void SetUp() override {
     testing::Fresh::SetUp();
     common::OutFile = &sink;
     generation::RecordRolls(&rolls);
-  }
-  void TearDown() override {
-    generation::RecordRolls(nullptr);
-    generation::SeedSetting.reset();
-    testing::Fresh::TearDown();
-  }
-  static void Seed(std::uint32_t seed) {
-    generation::SeedSetting = seed;
-    generation::SeedGenerator();
   }
   testing::RecordingSink sink;
   std::vector<RollRecord> rolls;
@@ -106,10 +84,10 @@ TEST_F(ExplainTest, ScriptedItemsAreRecordedInDrawOrderWithTheirWords) {
     SCOPED_TRACE(c.Name);
     generation::ClearScript();
     rolls.clear();
-    OnlyCategories(c.On);
+    testing::OnlyCategories(c.On);
     for (const int p : c.Percents) generation::ScriptPercent({p});
     for (const int r : c.Rolls) generation::ScriptRolls({r});
-    MakeItem();
+    testing::MakeItem();
     EXPECT_EQ(generation::ScriptedRollsLeft(), 0u);
     EXPECT_EQ(rolls, c.Want);
     std::string text;
@@ -121,7 +99,7 @@ TEST_F(ExplainTest, ScriptedItemsAreRecordedInDrawOrderWithTheirWords) {
 // Every die of every handler names what it decides and shows a face of the die,
 // for every row roll a handler may look at.
 TEST_F(ExplainTest, EveryDieOfEveryRefinementIsNamed) {
-  Seed(5);
+  testing::Seed(5);
   for (int code = 1; code <= generation::RefinementCodeCount; ++code) {
     for (int rowRoll = 1; rowRoll <= 100; ++rowRoll) {
       rolls.clear();
@@ -162,22 +140,22 @@ TEST_F(ShippedDataExplainTest, EachItemRecordsEveryDrawAndRecordingChangesNothin
            Run{{3},                      12},
            Run{{2, 4},                   13}
   }) {
-    OnlyCategories(run.On);
+    testing::OnlyCategories(run.On);
 
     generation::RecordRolls(nullptr);
-    Seed(run.Seed);
+    testing::Seed(run.Seed);
     sink.Text.clear();
-    for (int i = 0; i < 2000; ++i) MakeItem();
+    for (int i = 0; i < 2000; ++i) testing::MakeItem();
     const std::string unrecorded = sink.Text;
 
     generation::RecordRolls(&rolls);
-    Seed(run.Seed);
+    testing::Seed(run.Seed);
     sink.Text.clear();
     std::uint64_t before = generation::RollsDrawn();
     std::size_t rejected = 0;
     for (int i = 0; i < 2000; ++i) {
       rolls.clear();
-      MakeItem();
+      testing::MakeItem();
       const std::uint64_t after = generation::RollsDrawn();
       ASSERT_EQ(rolls.size(), after - before) << "item " << i + 1 << ", seed " << run.Seed;
       ASSERT_GE(rolls.size(), 3u);
@@ -205,15 +183,14 @@ TEST_F(ShippedDataExplainTest, FinishedItemCarriesItsRolls) {
     std::vector<RollRecord> seen;
   } listener;
   generation::SetItemListener(&listener);
-  Seed(3);
-  MakeItem();
+  testing::Seed(3);
+  testing::MakeItem();
   EXPECT_FALSE(listener.seen.empty());
   EXPECT_EQ(listener.seen, rolls);
 
   generation::RecordRolls(nullptr);
-  MakeItem();
+  testing::MakeItem();
   EXPECT_TRUE(listener.seen.empty());
-  generation::SetItemListener(nullptr);
 }
 
 // A JSON item with its draws is written in place into a buffered stream and
@@ -239,20 +216,12 @@ TEST(ExplainJson, ABufferedStreamGetsTheSameItemsAsAnyOtherSink) {
     json.Footer(out, {4, 6000}, context);
     out.Flush();
   };
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  {
-    common::BufferedSink buffered(fileno(file), "a file");
-    documentInto(buffered);
-  }
+  const std::string written = testing::WrittenThroughABufferedStream(documentInto);
   testing::RecordingSink sink;
   documentInto(sink);
-  std::string written(sink.Text.size() + 1, '\0');
-  std::rewind(file);
-  written.resize(std::fread(written.data(), 1, written.size(), file));
-  std::fclose(file);
   EXPECT_EQ(written, sink.Text);
-  EXPECT_GT(written.size(), common::BufferedSink::Capacity);
+  // Stops here when short: the messages below cut out its last 300 characters.
+  ASSERT_GT(written.size(), common::BufferedSink::Capacity);
   const std::string firstItem =
       "{\"text\":\"Ring of \\\"Fire\\\"\",\"value_gp\":1500,\"category\":\"rings\",\"table\":5,\"row\":2,"
       "\"rolls\":[{\"die\":100,\"face\":8,\"for\":\"category\"},{\"die\":100,\"face\":23,\"for\":\"table\"},"

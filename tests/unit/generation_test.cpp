@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,10 +34,6 @@ class GenerationTest : public testing::Fresh {
     testing::Fresh::SetUp();
     testing::UseOneRowTables();
     common::OutFile = &sink;
-  }
-  static void OnlyCategories(std::initializer_list<int> on) {
-    common::IncludeFlags.fill(false);
-    for (const int c : on) common::IncludeFlags[static_cast<std::size_t>(c)] = true;
   }
   testing::RecordingSink sink;
 };
@@ -112,7 +107,7 @@ TEST_F(GenerationTest, SwitchedOffCategoryPassesItsRollsOn) {
 }
 
 TEST_F(GenerationTest, RollsBeyondTheLastSwitchedOnCategoryAreDrawnAgain) {
-  OnlyCategories({1});
+  testing::OnlyCategories({1});
   // 50 and 99 end no draw; 21 is the first roll above the potions' share.
   ScriptPercent({50, 99, 21, 50, 99, 7, 66});
   ChooseTable();
@@ -128,7 +123,7 @@ TEST_F(GenerationTest, RollsBeyondTheLastSwitchedOnCategoryAreDrawnAgain) {
   EXPECT_EQ(ScriptedRollsLeft(), 0u);
 
   // Only miscellaneous weapons on: every category roll is theirs.
-  OnlyCategories({8});
+  testing::OnlyCategories({8});
   for (const int r : {1, 20, 46, 86, 100}) {
     ScriptPercent({r, 51});
     ChooseTable();
@@ -138,9 +133,8 @@ TEST_F(GenerationTest, RollsBeyondTheLastSwitchedOnCategoryAreDrawnAgain) {
 }
 
 TEST_F(GenerationTest, SeededDrawsOnlyGiveTablesOfSwitchedOnCategories) {
-  generation::SeedSetting = 3;
-  generation::SeedGenerator();
-  OnlyCategories({2, 6});
+  testing::Seed(3);
+  testing::OnlyCategories({2, 6});
   for (int i = 0; i < 2000; ++i) {
     ChooseTable();
     const int category = generation::CategoryOfTable(generation::TableNo);
@@ -509,30 +503,16 @@ TEST_F(FinishItemTest, ABufferedStreamGetsTheSameLinesAsAnyOtherSink) {
   tables::LoadItemTables();
   const auto itemsInto = [](common::TextSink& out) {
     common::OutFile = &out;
-    generation::SeedSetting = 11;
-    generation::SeedGenerator();
+    testing::Seed(11);
     for (int i = 0; i < 3000; ++i) {
       common::PrintValue = i % 500 < 400;
       common::ValueModifier = i < 1500 ? 1.0 : 0.37;
-      ChooseTable();
-      ChooseRow();
-      generation::AddNamePrefix();
-      generation::FinishItem();
+      testing::MakeItem();
     }
     out.Flush();
   };
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  {
-    common::BufferedSink buffered(fileno(file), "a file");
-    itemsInto(buffered);
-  }
+  const std::string written = testing::WrittenThroughABufferedStream(itemsInto);
   itemsInto(sink);
-  std::string written(sink.Text.size() + 1, '\0');
-  std::rewind(file);
-  written.resize(std::fread(written.data(), 1, written.size(), file));
-  std::fclose(file);
-  generation::SeedSetting.reset();
   EXPECT_EQ(written, sink.Text);
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3000);
 }

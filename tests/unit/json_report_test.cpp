@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,23 +20,6 @@ namespace quorvane {
 namespace {
 
 const report::OutputFormat& Json() { return *report::FindOutputFormat("json"); }
-
-// What `documentInto` wrote into a buffered stream on a file, read back.
-template <typename Body>
-std::string WrittenThroughABufferedStream(Body documentInto) {
-  std::FILE* file = std::tmpfile();
-  EXPECT_NE(file, nullptr);
-  {
-    common::BufferedSink buffered(fileno(file), "a file");
-    documentInto(buffered);
-  }
-  std::string written;
-  std::rewind(file);
-  char piece[4096];
-  for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;) written.append(piece, got);
-  std::fclose(file);
-  return written;
-}
 
 class JsonReport : public testing::Fresh {};
 
@@ -59,25 +41,19 @@ TEST_F(JsonReport, KeptRowsGiveTheSameDocumentsAsItemByItem) {
     listener.out = &out;
     common::OutFile = &lines;
     generation::SetItemListener(&listener);
-    generation::SeedSetting = 5;
-    generation::SeedGenerator();
+    testing::Seed(5);
     for (const double modifier : {1.0, 0.37}) {
       common::ValueModifier = modifier;
       if (modifier != 1.0) tables::ItemTables[1][1].Name = "Potion of Second Thoughts";
       tables::NoteTablesChanged();
       Json().Heading(out, {});
-      for (int i = 0; i < 3000; ++i) {
-        generation::ChooseTable();
-        generation::ChooseRow();
-        generation::AddNamePrefix();
-        generation::FinishItem();
-      }
+      for (int i = 0; i < 3000; ++i) testing::MakeItem();
       Json().Footer(out, {3000, 0}, {});
     }
     out.Flush();
     tables::LoadItemTables();
   };
-  const std::string inPlace = WrittenThroughABufferedStream(documentsInto);
+  const std::string inPlace = testing::WrittenThroughABufferedStream(documentsInto);
   const int keptInPlace = listener.kept;
   testing::RecordingSink itemByItem;  // no buffer to write in: every item written anew
   documentsInto(itemByItem);
@@ -95,7 +71,7 @@ TEST_F(JsonReport, AKeptObjectServesOnlyTheItemItWasWrittenFor) {
       {.Text = "Ring",  .ValueGp = 750,  .Category = 3, .Table = 5,  .Row = 2, .Rolls = {}, .Kept = true},
       {.Text = "Odd",   .ValueGp = 1,    .Category = 3, .Table = 99, .Row = 2, .Rolls = {}, .Kept = true},
   };
-  const std::string written = WrittenThroughABufferedStream([&](common::TextSink& out) {
+  const std::string written = testing::WrittenThroughABufferedStream([&](common::TextSink& out) {
     Json().Heading(out, {});
     for (const FinishedItem& item : items) Json().Item(out, item, {});
     Json().Footer(out, {5, 0}, {});

@@ -17,6 +17,7 @@
 #include "common/settings.hpp"
 #include "generation/item.hpp"
 #include "screen/console.hpp"
+#include "screen_picture.hpp"
 #include "shell/menu.hpp"
 #include "shell/settings.hpp"
 #include "tables/item_tables.hpp"
@@ -69,8 +70,8 @@ TEST_F(MenuConvertOption, Forms) {
   }
 }
 
-std::string Padded(const std::string& text) { return text + std::string(78 - text.size(), ' '); }
-std::string Interior(int row) { return screen::RowText(row).substr(1, 78); }
+using testing::Interior;
+using testing::Padded;
 
 const std::vector<std::string> DefaultMenu = {
     " < 1>  Include potions as a possibility?             (Yes)",

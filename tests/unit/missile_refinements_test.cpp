@@ -150,8 +150,7 @@ TEST_F(MissileRefinementsTest, SecondD100OnlyBelowTwentySevenAndItDecides) {
 }
 
 TEST_F(MissileRefinementsTest, TwoRollBonusComesOutInItsProportions) {
-  generation::SeedSetting = 5;
-  generation::SeedGenerator();
+  testing::Seed(5);
   generation::ClearScript();
   constexpr int runs = 200000;
   const std::map<std::string, double> valueOf = {

@@ -43,8 +43,7 @@ TEST_F(OddsTest, ChancesFollowTheSwitchesAndThresholds) {
   common::IncludeFlags[3] = false;
   EXPECT_TRUE(Same(generation::TableChance(5), 0, 1));
   EXPECT_TRUE(Same(generation::TableChance(7), 1, 25));  // rods now have rolls 36-45: 10% x 40%
-  common::IncludeFlags.fill(false);
-  common::IncludeFlags[1] = true;
+  testing::OnlyCategories({1});
   EXPECT_TRUE(Same(generation::TableChance(1), 13, 20));
   EXPECT_TRUE(Same(generation::TableChance(2), 7, 20));
 }
@@ -65,8 +64,7 @@ TEST_F(OddsTest, ChancesAddUpToOneUnderAnySwitches) {
 // The odds of the seeded draw itself come close to the exact ones.
 TEST_F(OddsTest, SeededDrawsMatchTheChances) {
   common::IncludeFlags[2] = false;
-  generation::SeedSetting = 11;
-  generation::SeedGenerator();
+  testing::Seed(11);
   constexpr int Draws = 200000;
   int fromTable1Row2 = 0, fromTable7 = 0;
   for (int i = 0; i < Draws; ++i) {
@@ -81,8 +79,7 @@ TEST_F(OddsTest, SeededDrawsMatchTheChances) {
 
 TEST_F(OddsTest, ExpectedValueScalesWithTheModifier) {
   // Table 1 alone: 30% at 400 gp, 30% code -1 (900 gp whatever its roll), 40% at 800 gp.
-  common::IncludeFlags.fill(false);
-  common::IncludeFlags[1] = true;
+  testing::OnlyCategories({1});
   const double table1 = 0.65 * (0.3 * 400 + 0.3 * 900 + 0.4 * 800);
   const double table2 = 0.35 * 100;
   common::ValueModifier = 0.5;
@@ -99,8 +96,7 @@ class OddsFiguresTest : public OddsTest {
   void SetUp() override {
     OddsTest::SetUp();
     tables::ItemTables[2][1] = {101, "Huge", 32767};
-    common::IncludeFlags.fill(false);
-    common::IncludeFlags[1] = true;
+    testing::OnlyCategories({1});
     common::ValueModifier = 0.5;
   }
 };

@@ -20,9 +20,9 @@
 namespace quorvane {
 namespace {
 
-std::string Interior(int row) { return screen::RowText(row).substr(1, 78); }
-
-std::string Padded(const std::string& text) { return text + std::string(78 - text.size(), ' '); }
+using testing::Framed;
+using testing::Interior;
+using testing::Padded;
 
 // Window 4's interior rows are 22 and 23, window 2's 6 to 19.
 constexpr int PromptRow = 22;
@@ -33,8 +33,7 @@ class PromptsTest : public testing::Fresh {
     testing::Fresh::SetUp();
     shell::SetUpScreen();  // leaves window 4 active, as the option prompt does
     testing::UseOneRowTables(1.0);
-    generation::SeedSetting = 7;
-    generation::SeedGenerator();
+    testing::Seed(7);
     common::OutFile = &printer;
   }
   void TypeAll(const std::vector<std::string>& entries) {
@@ -64,8 +63,6 @@ class PromptsTest : public testing::Fresh {
     }
     return rows;
   }
-  // A row of window 4's interior between its frame sides.
-  static std::string Framed(const std::string& text) { return "\u2551" + Padded(text) + "\u2551"; }
   testing::RecordingSink printer;
 };
 

@@ -15,6 +15,7 @@
 #include "report/report.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
+#include "screen_picture.hpp"
 #include "shell/menu.hpp"
 #include "tables/item_tables.hpp"
 #include "test_support.hpp"
@@ -192,12 +193,13 @@ TEST_F(PrinterReportTest, AStopSuspendsOnceAndTheRunGoesOnToTheSameReport) {
   SignalAfter listener(2, SIGTSTP);
   generation::SetItemListener(&listener);
   report::PrinterReport();
-  generation::SetItemListener(nullptr);
   EXPECT_EQ(Suspensions, 1);
   EXPECT_EQ(sink.Text, uninterrupted);
 }
 
-TEST(PendingSignal, AnEndingSignalIsNeverLostToAStop) {
+class PendingSignal : public testing::Fresh {};
+
+TEST_F(PendingSignal, AnEndingSignalIsNeverLostToAStop) {
   struct Case {
     std::vector<int> Arrivals;
     int Pending;
@@ -224,8 +226,6 @@ TEST(PendingSignal, AnEndingSignalIsNeverLostToAStop) {
   const common::ProgramEnd end = testing::EndOf(common::EndIfSignalled);
   EXPECT_EQ(Suspensions, 1);
   EXPECT_EQ(end.Status, 128 + SIGHUP);
-  common::SetSuspendHook(nullptr);
-  common::PendingEndSignal = 0;
 }
 
 TEST_F(PrinterReportTest, ReportTextForAScriptedRun) {
@@ -253,8 +253,7 @@ TEST_F(PrinterReportTest, LongRunCountsPastSixteenBitsAndTotalsWidenTheField) {
   for (int t = 1; t <= tables::TableCount; ++t) tables::ItemTables[t][1] = {101, "Hoard", 100.0};
   tables::ItemTables[1][2] = {};
   common::PrintValue = false;
-  generation::SeedSetting = 11;
-  generation::SeedGenerator();
+  testing::Seed(11);
   CountRun(40000);
   report::PrinterReport();
   EXPECT_EQ(common::ItemCount, 40000);
@@ -272,9 +271,8 @@ struct Press {
   std::string Prompt;                // window 4's first interior row
 };
 
-std::string Interior(int row) { return screen::RowText(row).substr(1, 78); }
-
-std::string Padded(const std::string& text) { return text + std::string(78 - text.size(), ' '); }
+using testing::Interior;
+using testing::Padded;
 
 // Presses a key whenever asked, up to a limit; after that the keyboard is gone.
 class RecordingKeys final : public screen::KeySource {
@@ -331,7 +329,6 @@ TEST_F(ConsoleReportTest, AnEndingSignalEndsTheRunBetweenPauses) {
   SignalAfter listener(3, SIGTERM);
   generation::SetItemListener(&listener);
   const common::ProgramEnd end = testing::EndOf(report::ConsoleReport);
-  generation::SetItemListener(nullptr);
   EXPECT_EQ(end.Status, 128 + SIGTERM);
   EXPECT_EQ(common::ItemCount, 3);
   EXPECT_TRUE(keys.Empty());

@@ -1,8 +1,10 @@
 #pragma once
 // The console model as a picture, for screen tests that compare whole rows: 25
-// lines of text as a person would read them, and 25 lines of colour letters.
+// lines of text as a person would read them, and 25 lines of colour letters;
+// and the interior of a framed row.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/cp437.hpp"
@@ -23,11 +25,10 @@ struct Region {
 inline Picture ScreenText(Region r = {}) {
   Picture rows;
   for (int y = r.Top; y <= r.Bottom; ++y) {
+    const std::string text = screen::RowText(y);
     std::string row;
-    for (int x = r.Left; x <= r.Right; ++x) {
-      const char ch = static_cast<char>(screen::CellAt(x, y).Char);
-      common::AppendCp437AsUtf8(row, std::string_view(&ch, 1));
-    }
+    const auto first = static_cast<std::size_t>(r.Left - 1), count = static_cast<std::size_t>(r.Right - r.Left + 1);
+    common::AppendCp437AsUtf8(row, std::string_view(text).substr(first, count));
     rows.push_back(row);
   }
   return rows;
@@ -49,6 +50,18 @@ inline Picture ScreenColours(Region r = {}) {
   }
   return rows;
 }
+
+// Columns 2 to 79 of a screen row, inside a full-width window's frame, as the
+// code page 437 bytes they are.
+inline std::string Interior(int row) { return screen::RowText(row).substr(1, 78); }
+
+// The text and blanks after it up to the width, 78 unless given: an interior row.
+inline std::string Padded(const std::string& text, std::size_t width = 78) {
+  return text + std::string(width - text.size(), ' ');
+}
+
+// An interior row between the frame's double bars, as ScreenText shows it.
+inline std::string Framed(const std::string& text) { return "\u2551" + Padded(text) + "\u2551"; }
 
 // Rows top to bottom (1-based) of a picture.
 inline Picture Rows(const Picture& picture, int top, int bottom) {

@@ -33,8 +33,7 @@ class ShippedDataTest : public testing::Fresh {
     tables::DataFileName = QUORVANE_DATA_FILE;
     tables::LoadItemTables();
     common::OutFile = &sink;
-    generation::SeedSetting = 20261222;
-    generation::SeedGenerator();
+    testing::Seed(20261222);
   }
   static int CodeOf(int table, int row) { return tables::RefinementCodeOf(tables::ItemTables[table][row]); }
   common::NullSink sink;
@@ -109,12 +108,7 @@ TEST_F(ShippedDataTest, RowRollCodesCanGiveEveryOutcome) {
 
 TEST_F(ShippedDataTest, SeededMeanValueMatchesTheOdds) {
   constexpr int Items = 300000;
-  for (int i = 0; i < Items; ++i) {
-    generation::ChooseTable();
-    generation::ChooseRow();
-    generation::AddNamePrefix();
-    generation::FinishItem();
-  }
+  for (int i = 0; i < Items; ++i) testing::MakeItem();
   const double mean = common::TotalValue * 100 / Items;
   EXPECT_NEAR(mean, generation::ExpectedItemValue(), 0.02 * generation::ExpectedItemValue());
 }

@@ -17,43 +17,24 @@ namespace {
 
 using tables::ItemTables;
 
-// Lines joined with CR LF, each line ended.
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
-// A table of one closing row.
-std::string OneRowTable(const std::string& name = "Filler") { return Lines({"101", name, "1.0"}); }
-
-// The first table as given, then single-row tables up to `tables` in all.
-std::string FileWith(const std::string& firstTable, int tables = tables::TableCount) {
-  std::string text = firstTable;
-  for (int t = 2; t <= tables; ++t) text += OneRowTable("Filler " + std::to_string(t));
-  return text;
-}
-
-void Load(const std::string& contents) {
-  tables::FileChars source("q.dat", contents);
-  tables::LoadItemTablesFrom(source);
-}
+using testing::FileWith;
+using testing::Lines;
+using testing::LoadText;
+using testing::OneRowTable;
 
 common::ProgramEnd LoadError(const std::string& contents) {
   try {
-    Load(contents);
+    LoadText(contents);
   } catch (const common::ProgramEnd& end) {
     return end;
   }
   return {-1, "loaded without an error"};
 }
 
-class TablesFixture : public testing::Fresh {};
-
-class ItemTablesLoad : public TablesFixture {};
+class ItemTablesLoad : public testing::Fresh {};
 
 TEST_F(ItemTablesLoad, ThreeRowExample) {
-  Load(FileWith(Lines({"31", "First item", "4.0", "61", "Second item", "-1", "101", "Third item", "8.0"})));
+  LoadText(FileWith(Lines({"31", "First item", "4.0", "61", "Second item", "-1", "101", "Third item", "8.0"})));
   EXPECT_EQ(ItemTables[1][1].Threshold, 31);
   EXPECT_EQ(ItemTables[1][1].Name, "First item");
   EXPECT_EQ(ItemTables[1][1].Value, 4.0);
@@ -74,8 +55,8 @@ TEST_F(ItemTablesLoad, ThreeRowExample) {
 }
 
 TEST_F(ItemTablesLoad, ALoadReplacesEarlierTables) {
-  Load(FileWith(Lines({"31", "Old", "4.0", "101", "Old last", "8.0"})));
-  Load(FileWith(OneRowTable("New")));
+  LoadText(FileWith(Lines({"31", "Old", "4.0", "101", "Old last", "8.0"})));
+  LoadText(FileWith(OneRowTable("New")));
   EXPECT_EQ(tables::RowCount(1), 1);
   EXPECT_EQ(ItemTables[1][1].Name, "New");
   EXPECT_EQ(ItemTables[1][2].Name, "");
@@ -83,7 +64,7 @@ TEST_F(ItemTablesLoad, ALoadReplacesEarlierTables) {
 
 TEST_F(ItemTablesLoad, NameLinesAreCutAtFiftyAndKeptAsTheyStand) {
   const std::string sixty(60, 'n');
-  Load(FileWith(Lines({"40", sixty, "2.5", "70", "  Indented \x80\xe9 name", "3", "101", "", "0"})));
+  LoadText(FileWith(Lines({"40", sixty, "2.5", "70", "  Indented \x80\xe9 name", "3", "101", "", "0"})));
   EXPECT_EQ(ItemTables[1][1].Name, std::string(50, 'n'));
   EXPECT_EQ(ItemTables[1][1].Value, 2.5);  // the line after the long name is still the value line
   EXPECT_EQ(ItemTables[1][2].Name, "  Indented \x80\xe9 name");
@@ -92,8 +73,8 @@ TEST_F(ItemTablesLoad, NameLinesAreCutAtFiftyAndKeptAsTheyStand) {
 }
 
 TEST_F(ItemTablesLoad, CommentsAndBlankLinesAroundNumbers) {
-  Load(FileWith("\r\n\r\n45 comment after the threshold\r\nFirst\r\n\r\n   \r\n  6.5 gp x100\r\n\r\n\r\n" +
-                Lines({"  $65", "Last", "-1 refinement"})));
+  LoadText(FileWith("\r\n\r\n45 comment after the threshold\r\nFirst\r\n\r\n   \r\n  6.5 gp x100\r\n\r\n\r\n" +
+                    Lines({"  $65", "Last", "-1 refinement"})));
   EXPECT_EQ(ItemTables[1][1].Threshold, 45);
   EXPECT_EQ(ItemTables[1][1].Name, "First");
   EXPECT_EQ(ItemTables[1][1].Value, 6.5);
@@ -110,20 +91,20 @@ TEST_F(ItemTablesLoad, ABlankLineAfterTheThresholdIsAnEmptyName) {
   EXPECT_EQ(end.Message, "Runtime error 106 at q.dat:3.");
 
   // A number there is read as the value, and its row has an empty name.
-  Load(FileWith(Lines({"31", "", "7", "101", "Last", "1"})));
+  LoadText(FileWith(Lines({"31", "", "7", "101", "Last", "1"})));
   EXPECT_EQ(ItemTables[1][1].Name, "");
   EXPECT_EQ(ItemTables[1][1].Value, 7.0);
 }
 
 TEST_F(ItemTablesLoad, ASingleRowTable) {
-  Load(FileWith(OneRowTable("Only one")));
+  LoadText(FileWith(OneRowTable("Only one")));
   EXPECT_EQ(tables::RowCount(1), 1);
   EXPECT_EQ(ItemTables[1][1].Threshold, 101);
   EXPECT_EQ(ItemTables[1][1].Name, "Only one");
 }
 
 TEST_F(ItemTablesLoad, TextAfterTableTwentyOneIsIgnored) {
-  Load(FileWith(OneRowTable()) + "this is not a row\r\n12abc\r\n\x1a junk");
+  LoadText(FileWith(OneRowTable()) + "this is not a row\r\n12abc\r\n\x1a junk");
   EXPECT_EQ(ItemTables[21][1].Name, "Filler 21");
 }
 
@@ -131,7 +112,7 @@ TEST_F(ItemTablesLoad, FiftyRowsAreTheMost) {
   std::vector<std::string> lines;
   for (int r = 1; r < tables::MaxRows; ++r) lines.insert(lines.end(), {std::to_string(r + 1), "Row", "1"});
   lines.insert(lines.end(), {"101", "Row fifty", "2"});
-  Load(FileWith(Lines(lines)));
+  LoadText(FileWith(Lines(lines)));
   EXPECT_EQ(tables::RowCount(1), 50);
   EXPECT_EQ(ItemTables[1][50].Name, "Row fifty");
   EXPECT_EQ(ItemTables[2][1].Name, "Filler 2");
@@ -179,7 +160,7 @@ TEST_F(ItemTablesLoad, BadFilesEndWithError106AtTheLine) {
 }
 
 TEST_F(ItemTablesLoad, EdgesOfTheAcceptedRanges) {
-  Load(FileWith(Lines({"32767", "A", "32767.4", "-32768", "B", "-32768.4", "101", "C", "-63"})));
+  LoadText(FileWith(Lines({"32767", "A", "32767.4", "-32768", "B", "-32768.4", "101", "C", "-63"})));
   EXPECT_EQ(ItemTables[1][1].Threshold, 32767);
   EXPECT_EQ(ItemTables[1][1].Value, 32767.4);
   EXPECT_EQ(ItemTables[1][2].Threshold, -32768);
@@ -221,12 +202,12 @@ TEST_F(ItemTablesLoad, OtherFailuresKeepTheSystemsNumber) {
   }
 }
 
-class ItemTablesSummary : public TablesFixture {};
+class ItemTablesSummary : public testing::Fresh {};
 
 TEST_F(ItemTablesSummary, TellsRowsCodesAndUnreachableRows) {
   // Rows 2 and 3 can never be chosen: row 1 already takes every roll below 50.
   // -0.6 rounds to code -1; -0.4 is a base value; -63.4 is code -63.
-  Load(FileWith(Lines({"50", "A", "-0.6", "40", "B", "-0.4", "50", "C", "-63.4", "101", "D", "-5"})));
+  LoadText(FileWith(Lines({"50", "A", "-0.6", "40", "B", "-0.4", "50", "C", "-63.4", "101", "D", "-5"})));
   const std::string text = tables::DescribeItemTables();
   EXPECT_NE(text.find("21 tables, 24 rows"), std::string::npos) << text;
   EXPECT_NE(text.find("Refinement codes used: 3 of 63: -1, -5, -63\n"), std::string::npos) << text;
@@ -238,7 +219,7 @@ TEST_F(ItemTablesSummary, TellsRowsCodesAndUnreachableRows) {
 }
 
 TEST_F(ItemTablesSummary, ALastRowBehindAHighThresholdIsUnreachable) {
-  Load(FileWith(Lines({"1", "Never", "1", "200", "Always", "1", "101", "Never either", "1"})));
+  LoadText(FileWith(Lines({"1", "Never", "1", "200", "Always", "1", "101", "Never either", "1"})));
   const std::string text = tables::DescribeItemTables();
   EXPECT_NE(text.find("table 1 row 1 "), std::string::npos) << text;
   EXPECT_EQ(text.find("table 1 row 2"), std::string::npos) << text;
