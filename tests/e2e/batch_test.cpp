@@ -23,14 +23,9 @@
 namespace quorvane::e2e {
 namespace {
 
-Finished Batch(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"--data", QUORVANE_DATA_FILE});
-  return RunWithoutTerminal(dir, args);
-}
-
-// Starts the program with standard output on `stdout_fd`, standard error into the file
-// "stderr.txt" of `dir`. SIGPIPE is back at its default, as in a shell pipeline, so a
-// program that does not handle it is killed by it.
+// Starts the program with standard output on `stdout_fd`, or closed when that is
+// negative, and standard error into the file "stderr.txt" of `dir`. SIGPIPE is back at
+// its default, as in a shell pipeline, so a program that does not handle it is killed by it.
 // `file_size_limit` is the limit on the size of files written, as `ulimit -f` sets it.
 pid_t Spawn(const TempDir& dir, std::vector<std::string> args, int stdout_fd, rlim_t file_size_limit = RLIM_INFINITY) {
   args.insert(args.begin(), {QUORVANE_BINARY, "--data", QUORVANE_DATA_FILE});
@@ -48,7 +43,11 @@ pid_t Spawn(const TempDir& dir, std::vector<std::string> args, int stdout_fd, rl
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || err < 0) _exit(127);
     dup2(in, 0);
-    dup2(stdout_fd, 1);
+    if (stdout_fd < 0) {
+      close(1);
+    } else {
+      dup2(stdout_fd, 1);
+    }
     dup2(err, 2);
     setsid();
     execv(argv[0], argv.data());
@@ -106,8 +105,8 @@ std::string ValuedStart(const std::string& text) { return Padded(text, 58) + "Gp
 
 TEST(Batch, CountReportIsRepeatableAndWellFormed) {
   TempDir dir;
-  const Finished first = Batch(dir, {"--seed", "1", "--count", "3"});
-  const Finished again = Batch(dir, {"--seed", "1", "--count", "3"});
+  const Finished first = RunShipped(dir, {"--seed", "1", "--count", "3"});
+  const Finished again = RunShipped(dir, {"--seed", "1", "--count", "3"});
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.err, "");
   EXPECT_EQ(again.status, 0);
@@ -127,8 +126,8 @@ TEST(Batch, CountReportIsRepeatableAndWellFormed) {
 
 TEST(Batch, JsonIsOneDocumentOfTheSameItems) {
   TempDir dir;
-  const Finished text = Batch(dir, {"--seed", "1", "--count", "3", "--modifier", "100"});
-  const Finished json = Batch(dir, {"--seed", "1", "--count", "3", "--modifier", "100", "--format", "json"});
+  const Finished text = RunShipped(dir, {"--seed", "1", "--count", "3", "--modifier", "100"});
+  const Finished json = RunShipped(dir, {"--seed", "1", "--count", "3", "--modifier", "100", "--format", "json"});
   ASSERT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(json.err, "");
   const std::string& doc = json.out;
@@ -160,7 +159,7 @@ TEST(Batch, JsonIsOneDocumentOfTheSameItems) {
 
 TEST(Batch, ValueReportStopsWithTheItemThatPassesTheTarget) {
   TempDir dir;
-  const Finished run = Batch(dir, {"--seed", "2", "--value", "1000", "--modifier", "100"});
+  const Finished run = RunShipped(dir, {"--seed", "2", "--value", "1000", "--modifier", "100"});
   ASSERT_EQ(run.status, 0) << run.err;
   Report report;
   ASSERT_TRUE(ParseReport(run.out, "\n", &report));
@@ -173,8 +172,8 @@ TEST(Batch, ValueReportStopsWithTheItemThatPassesTheTarget) {
 
 TEST(Batch, NoValuesLeavesTheSameItemsWithoutTheColumn) {
   TempDir dir;
-  const Finished valued = Batch(dir, {"--seed", "4", "--count", "10"});
-  const Finished bare = Batch(dir, {"--seed", "4", "--count", "10", "--no-values"});
+  const Finished valued = RunShipped(dir, {"--seed", "4", "--count", "10"});
+  const Finished bare = RunShipped(dir, {"--seed", "4", "--count", "10", "--no-values"});
   ASSERT_EQ(bare.status, 0) << bare.err;
   Report with;
   Report without;
@@ -203,7 +202,7 @@ TEST_P(CategorySelection, GivesOnlyTheCategoriesSwitchedOn) {
   TempDir dir;
   std::vector<std::string> args{"--seed", "9", "--count", "40", "--format", "json"};
   args.insert(args.end(), c.args.begin(), c.args.end());
-  const Finished run = Batch(dir, args);
+  const Finished run = RunShipped(dir, args);
   ASSERT_EQ(run.status, 0) << run.err;
   const auto categories = JsonValues(run.out, "category");
   ASSERT_GE(categories.size(), 40u) << run.out;
@@ -235,11 +234,9 @@ class UsageError : public ::testing::TestWithParam<Misuse> {};
 TEST_P(UsageError, ExitsWith64AndOneLineOnStandardError) {
   const Misuse& c = GetParam();
   TempDir dir;
-  const Finished run = Batch(dir, c.args);
+  const Finished run = RunShipped(dir, c.args);
   EXPECT_EQ(run.status, 64);
-  EXPECT_TRUE(run.err.starts_with("quorvane: ")) << run.err;
-  EXPECT_TRUE(run.err.ends_with('\n') && std::count(run.err.begin(), run.err.end(), '\n') == 1) << "not one line:\n"
-                                                                                                << run.err;
+  EXPECT_TRUE(OneUsageLine(run.err));
   EXPECT_EQ(run.out, "");
 }
 
@@ -323,23 +320,10 @@ class UnwritableOutput : public ::testing::TestWithParam<Unwritable> {};
 TEST_P(UnwritableOutput, IsARuntimeError) {
   const Unwritable& c = GetParam();
   TempDir dir;
-  const int full = c.closed ? -1 : open("/dev/full", O_WRONLY | O_CLOEXEC);
-  ASSERT_TRUE(c.closed || full >= 0);
-  pid_t pid = -1;
-  if (c.closed) {
-    pid = fork();
-    if (pid == 0) {
-      const int err = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (err < 0) _exit(127);
-      dup2(err, 2);
-      close(1);
-      execl(QUORVANE_BINARY, QUORVANE_BINARY, c.option, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  } else {
-    pid = Spawn(dir, {c.option}, full);
-    close(full);
-  }
+  const int out = c.closed ? -1 : open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_TRUE(c.closed || out >= 0);
+  const pid_t pid = Spawn(dir, {c.option}, out);
+  if (out >= 0) close(out);
   ASSERT_GT(pid, 0);
   EXPECT_EQ(WaitForStatus(pid), c.status);
   const std::string err = dir.ReadFile("stderr.txt");
@@ -363,7 +347,7 @@ TEST(Batch, MissingDataFileIsRuntimeError2) {
 
 TEST(Batch, CheckSummarisesTheShippedData) {
   TempDir dir;
-  const Finished run = Batch(dir, {"--check"});
+  const Finished run = RunShipped(dir, {"--check"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("21 tables"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("63 of 63"), std::string::npos) << run.out;

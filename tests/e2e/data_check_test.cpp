@@ -3,13 +3,13 @@
 // in batch and at the menu.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "menu_steps.hpp"
 #include "tmux_session.hpp"
 
 namespace quorvane::e2e {
@@ -22,14 +22,7 @@ constexpr std::string_view kRefusal = "no item under these switches is worth any
 // Runs a Python 3 script with `file` as its argument and returns what it printed;
 // a file that is no JSON document makes json.load fail and the script print nothing.
 std::string Python(const std::string& script, const std::filesystem::path& file) {
-  const std::string command = "python3 -c '" + script + "' '" + file.string() + "' 2>&1";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
+  return ShellOutput("python3 -c '" + script + "' '" + file.string() + "' 2>&1");
 }
 
 // The JSON document that a run wrote, parsed and re-written by Python; `expression`
@@ -99,11 +92,8 @@ TEST(Menu, RefusedRunShowsWhyAndKeepsTheSettings) {
   ASSERT_NO_FATAL_FAILURE(s.Start(
       {"--data", kWorthless, "--printer", (s.Dir() / "Lpt1").string(), "--exclude", "rings", "--modifier", "50"}));
   const auto option = [&s](const std::string& entry) {
-    ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return scr.Text(22, 2, 78) == Padded(" Which option? ", 78); },
-                          "the option prompt"));
-    s.Type(entry);
-    ASSERT_TRUE(s.WaitFor(" Which option? " + entry));
-    s.Press("Enter");
+    ASSERT_TRUE(WaitForOptionPrompt(s));
+    ASSERT_TRUE(Answer(s, kOptionPrompt, entry));
   };
   ASSERT_NO_FATAL_FAILURE(option("9"));   // the value column off
   ASSERT_NO_FATAL_FAILURE(option("10"));  // to the console
@@ -115,20 +105,17 @@ TEST(Menu, RefusedRunShowsWhyAndKeepsTheSettings) {
     s.Press("Enter");
     const std::string message = " N" + std::string(kRefusal.substr(1)) + ".";
     ASSERT_TRUE(s.WaitFor(
-        [&message](const Screen& scr) {
-          return scr.Text(22, 2, 78) == Padded(message, 78) &&
-                 scr.Text(23, 2, 78) == Padded(" Press any key to continue", 78);
-        },
+        [&message](const Screen& scr) { return RowIs(scr, kPromptRow, message) && RowIs(scr, kPromptRow + 1, kPause); },
         "the refusal in window 4"))
         << run;
-    ASSERT_TRUE(s.WaitForCursor(23, 2 + 26)) << run;
+    ASSERT_TRUE(s.WaitForCursor(kPromptRow + 1, kInteriorCol + static_cast<int>(kPause.size()))) << run;
     s.Press("Space");
     ASSERT_TRUE(s.WaitFor(
         [&before](const Screen& scr) {
           for (int row = 6; row <= 19; ++row) {
             if (scr.Row(row) != before.Row(row)) return false;
           }
-          return scr.Text(22, 2, 78) == Padded(" Which option? ", 78);
+          return RowIs(scr, kPromptRow, kOptionPrompt);
         },
         "the menu as it was"))
         << run;
@@ -183,13 +170,13 @@ TEST(Check, WarningsAfterTheSummaryTextAndJson) {
 
 TEST(Check, TheShippedFileHasNoWarnings) {
   TempDir dir;
-  const Finished run = RunWithoutTerminal(dir, {"--data", QUORVANE_DATA_FILE, "--check"});
+  const Finished run = RunShipped(dir, {"--check"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Refinement codes used: 63 of 63: -1 to -63\nRefinement codes not used: none\n"
                          "Rows no roll can reach: none\nWarnings: none\n"),
             std::string::npos)
       << run.out;
-  const Finished json = RunWithoutTerminal(dir, {"--data", QUORVANE_DATA_FILE, "--check", "--format", "json"});
+  const Finished json = RunShipped(dir, {"--check", "--format", "json"});
   EXPECT_EQ(FromJson(dir, json, "[d[\"ok\"], d[\"row_count\"], len(d[\"tables\"]), d[\"warnings\"], d[\"errors\"]]"),
             "[true, 480, 21, [], []]\n");
 }
@@ -255,14 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Odds, JsonGivesTheTextsFigures) {
   TempDir dir;
-  const std::vector<std::string> args{"--data", QUORVANE_DATA_FILE, "--odds",        "--modifier",
-                                      "150",    "--only",           "potions,swords"};
-  const Finished text = RunWithoutTerminal(dir, args);
+  const std::vector<std::string> args{"--odds", "--modifier", "150", "--only", "potions,swords"};
+  const Finished text = RunShipped(dir, args);
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out.find("e+"), std::string::npos) << "a number with an exponent";
   std::vector<std::string> json_args = args;
   json_args.insert(json_args.end(), {"--format", "json"});
-  const Finished json = RunWithoutTerminal(dir, json_args);
+  const Finished json = RunShipped(dir, json_args);
   EXPECT_EQ(json.status, 0) << json.err;
   const std::string expected = FromJson(dir, json, "\"Expected value per item: %.2f gp\" % d[\"expected_value_gp\"]");
   ASSERT_GT(expected.size(), 3u);

@@ -9,9 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "menu_steps.hpp"
 #include "tmux_session.hpp"
 
 namespace quorvane::e2e {
@@ -62,11 +63,21 @@ TEST(DataFile, AResizeWhileAFifoIsOpenedIsNoError) {
   const std::string fifo = (s.Dir() / "fifo.dat").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_NO_FATAL_FAILURE(s.Start({"--printer", (s.Dir() / "Lpt1").string(), "--data", fifo}));
-  std::this_thread::sleep_for(500ms);
-  s.Resize(100, 30);
-  std::this_thread::sleep_for(300ms);
-  s.Resize(80, 25);
-  std::this_thread::sleep_for(300ms);
+  const auto in_open = [&s] { return s.WaitChannel() == "wait_for_partner"; };
+  ASSERT_TRUE(s.WaitFor([&](const Screen&) { return in_open(); }, "the open of the data FIFO"));
+  constexpr std::pair<int, int> kSizes[] = {
+      {100, 30},
+      {80,  25}
+  };
+  for (const auto& [cols, rows] : kSizes) {
+    const long long sleeps = s.ProgramSleeps();
+    ASSERT_GE(sleeps, 0);
+    s.Resize(cols, rows);
+    // Woken by the resize's signal and back in the same open: the wait goes on.
+    ASSERT_TRUE(s.WaitFor(
+        [&](const Screen&) { return s.ProgramSleeps() > sleeps && in_open(); },
+        "the open of the data FIFO again after the resize to " + std::to_string(cols) + "x" + std::to_string(rows)));
+  }
   ASSERT_FALSE(s.ExitStatus().has_value()) << s.Capture().Row(1);
   // Read and write: this open never waits, even for a program that has gone.
   const int fd = open(fifo.c_str(), O_RDWR);
@@ -74,7 +85,7 @@ TEST(DataFile, AResizeWhileAFifoIsOpenedIsNoError) {
   const std::string data = ShippedData();
   EXPECT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
   close(fd);
-  ASSERT_TRUE(s.WaitFor(" Which option? "));
+  ASSERT_TRUE(s.WaitFor(kOptionPrompt));
   s.Type("14");
   s.Press("Enter");
   EXPECT_EQ(s.WaitForExit(), 0);

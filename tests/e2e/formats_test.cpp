@@ -3,7 +3,6 @@
 // that makes a JSON report again.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,11 +39,6 @@ Finished FixtureReport(const TempDir& dir, std::vector<std::string> args) {
   return RunWithoutTerminal(dir, args);
 }
 
-Finished Shipped(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"--data", QUORVANE_DATA_FILE});
-  return RunWithoutTerminal(dir, args);
-}
-
 // What python3's csv module reads from the file: the records as one JSON list.
 std::string ReadByPythonCsv(const TempDir& dir, std::string_view file) {
   dir.WriteFile("read_csv.py",
@@ -52,16 +46,7 @@ std::string ReadByPythonCsv(const TempDir& dir, std::string_view file) {
                 "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
                 "    rows = list(csv.reader(f, strict=True))\n"
                 "print(json.dumps(rows, ensure_ascii=False))\n");
-  const std::string command =
-      "cd '" + dir.Path().string() + "' && python3 read_csv.py '" + std::string(file) + "' 2>&1";
-  std::FILE* const pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "popen failed";
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = pclose(pipe);
-  if (status != 0) out += "(python3 exit status " + std::to_string(status) + ")";
-  return out;
+  return ShellOutput("cd '" + dir.Path().string() + "' && python3 read_csv.py '" + std::string(file) + "' 2>&1");
 }
 
 struct CsvCase {
@@ -211,7 +196,7 @@ TEST_P(ExplainedJson, ListsEveryDrawOfEveryItem) {
   TempDir dir;
   std::vector<std::string> args{"--format", "json", "--explain"};
   args.insert(args.end(), c.args.begin(), c.args.end());
-  const Finished run = Shipped(dir, args);
+  const Finished run = RunShipped(dir, args);
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> want;
   for (const auto& item : c.items) {
@@ -227,7 +212,7 @@ TEST_P(ExplainedJson, ListsEveryDrawOfEveryItem) {
     plain.erase(at, plain.find(']', at) + 1 - at);
   }
   args.erase(args.begin() + 2);
-  EXPECT_EQ(plain, Shipped(dir, args).out);
+  EXPECT_EQ(plain, RunShipped(dir, args).out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,8 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Formats, ExplainedTextAddsOneLineOfDrawsAfterEachItem) {
   TempDir dir;
-  const Finished plain = Shipped(dir, {"--seed", "7", "--count", "3"});
-  const Finished explained = Shipped(dir, {"--seed", "7", "--count", "3", "--explain"});
+  const Finished plain = RunShipped(dir, {"--seed", "7", "--count", "3"});
+  const Finished explained = RunShipped(dir, {"--seed", "7", "--count", "3", "--explain"});
   ASSERT_EQ(explained.status, 0) << explained.err;
   EXPECT_EQ(explained.out,
             "Magical Treasure\n"
@@ -289,7 +274,7 @@ TEST(Formats, ExplainedTextAddsOneLineOfDrawsAfterEachItem) {
 // The seed of a JSON report, given or drawn from the clock, makes the same document again.
 TEST(Formats, TheSeedInJsonMakesTheSameReportAgain) {
   TempDir dir;
-  const Finished drawn = Shipped(dir, {"--count", "5", "--format", "json"});
+  const Finished drawn = RunShipped(dir, {"--count", "5", "--format", "json"});
   ASSERT_EQ(drawn.status, 0) << drawn.err;
   const std::string marker = ",\"seed\":";
   const std::size_t at = drawn.out.rfind(marker);
@@ -300,15 +285,15 @@ TEST(Formats, TheSeedInJsonMakesTheSameReportAgain) {
   ASSERT_EQ(seed.find_first_not_of("0123456789"), std::string::npos) << seed;
   EXPECT_NE(drawn.out.find("],\"count\":5,\"total_gp\":"), std::string::npos) << drawn.out;
 
-  const Finished again = Shipped(dir, {"--seed", seed, "--count", "5", "--format", "json"});
+  const Finished again = RunShipped(dir, {"--seed", seed, "--count", "5", "--format", "json"});
   EXPECT_EQ(again.out, drawn.out);
   for (const char* given : {"0", "4294967295"}) {
-    const Finished run = Shipped(dir, {"--seed", given, "--count", "1", "--format", "json"});
+    const Finished run = RunShipped(dir, {"--seed", given, "--count", "1", "--format", "json"});
     EXPECT_TRUE(run.out.ends_with(",\"seed\":" + std::string(given) + "}\n")) << run.out;
   }
   // The other reports stay without it.
   for (const char* format : {"text", "csv", "markdown"}) {
-    const Finished run = Shipped(dir, {"--seed", "4294967295", "--count", "3", "--format", format});
+    const Finished run = RunShipped(dir, {"--seed", "4294967295", "--count", "3", "--format", format});
     EXPECT_EQ(run.out.find("4294967295"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("seed"), std::string::npos) << run.out;
   }

@@ -1,11 +1,16 @@
 #pragma once
 // Steps a referee takes at the menu, shared by the end-to-end tests that drive it:
-// where the prompts stand, the program's arguments, and answering a prompt.
+// where the prompts stand, the program's arguments, answering a prompt, and the keys
+// and signals that end the program.
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <csignal>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tmux_session.hpp"
@@ -29,6 +34,11 @@ inline std::vector<std::string> Args(const TmuxSession& s, std::vector<std::stri
   std::vector<std::string> args{"--data", QUORVANE_DATA_FILE, "--printer", (s.Dir() / "Lpt1").string()};
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
+}
+
+// The option prompt stands alone on its row: nothing typed after it yet.
+inline ::testing::AssertionResult WaitForOptionPrompt(TmuxSession& s) {
+  return s.WaitFor([](const Screen& scr) { return RowIs(scr, kPromptRow, kOptionPrompt); }, "the option prompt");
 }
 
 // The menu is up and the option prompt has nothing typed after it.
@@ -60,8 +70,7 @@ inline ::testing::AssertionResult AskForItems(TmuxSession& s, int count) {
 // The report that a batch run of the shipped tables gives for args, with the
 // printer's line ends: what a printer run from the menu must have written.
 inline std::string BatchReport(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"--data", QUORVANE_DATA_FILE});
-  const Finished run = RunWithoutTerminal(dir, args);
+  const Finished run = RunShipped(dir, std::move(args));
   EXPECT_EQ(run.status, 0) << run.err;
   std::string crlf;
   for (char c : run.out) {
@@ -69,6 +78,37 @@ inline std::string BatchReport(const TempDir& dir, std::vector<std::string> args
     crlf += c;
   }
   return crlf;
+}
+
+// A key that the terminal turns into a signal, or a signal sent to the program from
+// outside: each ends it at once with 128 + the signal.
+struct Ending {
+  const char* name;
+  const char* key;  // a key to press, or nothing to send `signal` from outside
+  int signal;
+};
+
+inline void PrintTo(const Ending& c, std::ostream* os) { *os << c.name; }
+
+inline constexpr std::array<Ending, 4> kEndings{
+    {
+     {"CtrlC", "C-c", SIGINT},
+     {"CtrlBackslash", "C-\\", SIGQUIT},
+     {"Term", nullptr, SIGTERM},
+     {"HangUp", nullptr, SIGHUP},
+     }
+};
+
+inline std::string EndingName(const ::testing::TestParamInfo<Ending>& param) { return param.param.name; }
+
+// Presses the ending's key, or sends its signal to the program.
+inline ::testing::AssertionResult SendEnding(TmuxSession& s, const Ending& ending) {
+  if (ending.key != nullptr) {
+    s.Press(ending.key);
+  } else if (!s.Signal(ending.signal)) {
+    return ::testing::AssertionFailure() << "no program to send signal " << ending.signal << " to";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace quorvane::e2e

@@ -9,10 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -36,16 +33,6 @@ std::uintmax_t FileSize(const std::filesystem::path& path) {
   const auto path = s.Dir() / "Lpt1";
   return s.WaitFor([&](const Screen&) { return FileSize(path) > beyond; },
                    "the printer file to grow beyond " + std::to_string(beyond) + " bytes");
-}
-
-// The kernel's name for where the program waits ("wait_for_partner": opening a FIFO).
-std::string WaitChannel(const TmuxSession& s) {
-  const int pid = s.ProgramPid();
-  if (pid <= 0) return {};
-  std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
-  std::string channel;
-  in >> channel;
-  return channel;
 }
 
 // A FIFO as the printer, read by the test: it can take the report, stop taking it so
@@ -88,25 +75,7 @@ class PrinterPipe {
   std::string got_;
 };
 
-struct Ending {
-  const char* name;
-  const char* key;  // a key to press, or nothing to send `signal` from outside
-  int signal;
-};
-
-void PrintTo(const Ending& c, std::ostream* os) { *os << c.name; }
-
-class EndDuringRun : public ::testing::TestWithParam<Ending> {
- protected:
-  static void Send(TmuxSession& s) {
-    const Ending& c = GetParam();
-    if (c.key != nullptr) {
-      s.Press(c.key);
-    } else {
-      ASSERT_TRUE(s.Signal(c.signal));
-    }
-  }
-};
+class EndDuringRun : public ::testing::TestWithParam<Ending> {};
 
 // A printer run reads no key: it must look for the signal itself. What it wrote stays
 // in the file, whole lines only and no footer.
@@ -115,7 +84,7 @@ TEST_P(EndDuringRun, PrinterRun) {
   ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {"--seed", "1"})));
   ASSERT_TRUE(AskForItems(s, kEndless));
   ASSERT_TRUE(WaitForPrinterToGrow(s, 1000));
-  ASSERT_NO_FATAL_FAILURE(Send(s));
+  ASSERT_TRUE(SendEnding(s, GetParam()));
   ASSERT_EQ(s.WaitForExit(), 128 + GetParam().signal);
   EXPECT_TRUE(s.TerminalRestored());
   const std::string printed = s.Dir().ReadFile("Lpt1");
@@ -132,15 +101,12 @@ TEST_P(EndDuringRun, ConsoleRun) {
   ASSERT_TRUE(Answer(s, kOptionPrompt, "10"));
   ASSERT_TRUE(AskForItems(s, kEndless));
   ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return RowIs(scr, kPromptRow, kPause); }, "the first page pause"));
-  ASSERT_NO_FATAL_FAILURE(Send(s));
+  ASSERT_TRUE(SendEnding(s, GetParam()));
   ASSERT_EQ(s.WaitForExit(), 128 + GetParam().signal);
   EXPECT_TRUE(s.TerminalRestored());
 }
 
-INSTANTIATE_TEST_SUITE_P(RunSignals, EndDuringRun,
-                         ::testing::Values(Ending{"CtrlC", "C-c", SIGINT}, Ending{"CtrlBackslash", "C-\\", SIGQUIT},
-                                           Ending{"Term", nullptr, SIGTERM}, Ending{"HangUp", nullptr, SIGHUP}),
-                         [](const ::testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(RunSignals, EndDuringRun, ::testing::ValuesIn(kEndings), EndingName);
 
 // Ctrl-Z while the run makes items: the shell gets the terminal, the run stands still,
 // and after fg the screen is back and the run goes on until Ctrl-C ends it.
@@ -219,7 +185,7 @@ TEST(RunSignals, WaitingForThePrinterSurvivesAResize) {
   const auto path = s.Dir() / "Lpt1";
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {})));
-  ASSERT_TRUE(s.WaitFor([&](const Screen&) { return WaitChannel(s) == "wait_for_partner"; }, "the printer's open"));
+  ASSERT_TRUE(s.WaitFor([&](const Screen&) { return s.WaitChannel() == "wait_for_partner"; }, "the printer's open"));
   s.Resize(90, 30);
   s.Resize(80, 25);
   const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -234,7 +200,7 @@ TEST(RunSignals, CtrlCWhileWaitingForThePrinterEndsTheProgram) {
   const auto path = s.Dir() / "Lpt1";
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {})));
-  ASSERT_TRUE(s.WaitFor([&](const Screen&) { return WaitChannel(s) == "wait_for_partner"; }, "the printer's open"));
+  ASSERT_TRUE(s.WaitFor([&](const Screen&) { return s.WaitChannel() == "wait_for_partner"; }, "the printer's open"));
   s.Resize(90, 30);
   s.Press("C-c");
   EXPECT_EQ(s.WaitForExit(), 130);

@@ -2,7 +2,6 @@
 // (option 14 or a signal) and how it refuses a bad data file or a missing terminal.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <csignal>
 #include <filesystem>
@@ -11,16 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "menu_steps.hpp"
 #include "tmux_session.hpp"
 
 namespace quorvane::e2e {
 namespace {
 
-constexpr int kMenuTop = 6;      // first interior row of the main window
-constexpr int kInteriorCol = 2;  // first interior column of every window
-constexpr int kInteriorWidth = 78;
-constexpr int kPromptRow = 22;
-constexpr std::string_view kPrompt = " Which option? ";
+constexpr int kMenuTop = 6;  // first interior row of the main window
 
 using Menu = std::array<std::string, 14>;
 
@@ -68,8 +64,8 @@ Menu MenuWith(int line, std::string_view state) {
 // The text after the prompt in window 4, blanks trimmed; empty when nothing is typed.
 std::optional<std::string> PromptEntry(const Screen& s) {
   const std::string line = s.Text(kPromptRow, kInteriorCol, kInteriorWidth);
-  if (!line.starts_with(kPrompt)) return std::nullopt;
-  std::string entry = line.substr(kPrompt.size());
+  if (!line.starts_with(kOptionPrompt)) return std::nullopt;
+  std::string entry = line.substr(kOptionPrompt.size());
   entry.erase(entry.find_last_not_of(' ') + 1);
   return entry;
 }
@@ -139,11 +135,6 @@ constexpr std::array<Frame, 3> kFrames{
 
 std::vector<std::string> PrinterArgs(const TmuxSession& s) { return {"--printer", (s.Dir() / "Lpt1").string()}; }
 
-// The shipped data file and a printer inside the test's folder.
-std::vector<std::string> ShippedDataArgs(const TmuxSession& s) {
-  return {"--printer", (s.Dir() / "Lpt1").string(), "--data", QUORVANE_DATA_FILE};
-}
-
 TEST(Startup, FirstScreenHasFramesTitleMenuAndPrompt) {
   TmuxSession s;
   // No --data: the tables come from quorvane.dat in the current folder.
@@ -155,7 +146,7 @@ TEST(Startup, FirstScreenHasFramesTitleMenuAndPrompt) {
   EXPECT_TRUE(FramesDrawn(screen));
   EXPECT_NE(screen.Row(2).find("Quorvane"), std::string::npos) << screen.Dump();
   EXPECT_TRUE(MenuShown(screen, DefaultMenu()));
-  EXPECT_EQ(screen.Text(kPromptRow, kInteriorCol, kInteriorWidth), Padded(kPrompt, kInteriorWidth));
+  EXPECT_EQ(screen.Text(kPromptRow, kInteriorCol, kInteriorWidth), Padded(kOptionPrompt, kInteriorWidth));
   EXPECT_EQ(screen.Text(23, kInteriorCol, kInteriorWidth), Padded("", kInteriorWidth));
 
   // Every window is on black, and the menu text is in the main window's green.
@@ -172,7 +163,7 @@ TEST(Startup, FirstScreenHasFramesTitleMenuAndPrompt) {
   }
 
   // The cursor waits right after the prompt, where typed text appears.
-  EXPECT_TRUE(s.WaitForCursor(kPromptRow, kInteriorCol + static_cast<int>(kPrompt.size())));
+  EXPECT_TRUE(s.WaitForCursor(kPromptRow, kInteriorCol + static_cast<int>(kOptionPrompt.size())));
   EXPECT_EQ(s.ExitStatus(), std::nullopt) << "the program ended on its own";
 }
 
@@ -181,9 +172,7 @@ TEST(Startup, TogglesCategoryAndDeviceTwice) {
   // Switching back to the printer must add to an earlier report, never rewrite it.
   const std::string earlier = "Earlier report\r\n";
   s.Dir().WriteFile("Lpt1", earlier);
-  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE};
-  for (const auto& a : PrinterArgs(s)) args.push_back(a);
-  ASSERT_NO_FATAL_FAILURE(s.Start(args));
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {})));
   ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return MenuShown(scr, DefaultMenu()); }, "the first menu"));
 
   // A slip mended with the terminal's Backspace key: "35" becomes "3".
@@ -208,9 +197,7 @@ TEST(Startup, TogglesCategoryAndDeviceTwice) {
 
 TEST(Startup, OnlyTheTextFourteenEndsAndTheScreenStays) {
   TmuxSession s;
-  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE};
-  for (const auto& a : PrinterArgs(s)) args.push_back(a);
-  ASSERT_NO_FATAL_FAILURE(s.Start(args));
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {})));
   ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return MenuShown(scr, DefaultMenu()); }, "the first menu"));
 
   // Each converts to 14 but is not the text "14": the menu comes back.
@@ -232,39 +219,19 @@ TEST(Startup, OnlyTheTextFourteenEndsAndTheScreenStays) {
   EXPECT_EQ(s.Cursor().first, 25) << "cursor not under the frames\n" << screen.Dump();
 }
 
-struct Interruption {
-  const char* name;
-  const char* key;  // a key to press, or nothing to send `signal` from outside
-  int signal;
-};
-
-void PrintTo(const Interruption& c, std::ostream* os) { *os << c.name; }
-
-class Interrupted : public ::testing::TestWithParam<Interruption> {};
+class Interrupted : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(Interrupted, EndsWithStatusOfTheSignal) {
-  const Interruption& c = GetParam();
+  const Ending& c = GetParam();
   TmuxSession s;
-  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE};
-  for (const auto& a : PrinterArgs(s)) args.push_back(a);
-  ASSERT_NO_FATAL_FAILURE(s.Start(args));
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {})));
   ASSERT_TRUE(s.WaitFor([](const Screen& scr) { return PromptEntry(scr) == std::string(); }, "the option prompt"));
-  if (c.key != nullptr) {
-    s.Press(c.key);
-  } else {
-    ASSERT_TRUE(s.Signal(c.signal));
-  }
+  ASSERT_TRUE(SendEnding(s, c));
   EXPECT_EQ(s.WaitForExit(), 128 + c.signal);
   EXPECT_TRUE(s.TerminalRestored());
 }
 
-INSTANTIATE_TEST_SUITE_P(Startup, Interrupted,
-                         ::testing::Values(Interruption{"CtrlC", "C-c", SIGINT}, Interruption{"Term", nullptr, SIGTERM},
-                                           Interruption{"HangUp", nullptr, SIGHUP},
-                                           Interruption{"CtrlBackslash", "C-\\", SIGQUIT}),
-                         [](const ::testing::TestParamInfo<Interruption>& param) {
-                           return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Startup, Interrupted, ::testing::ValuesIn(kEndings), EndingName);
 
 struct BadData {
   const char* name;
@@ -308,20 +275,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Startup, RefusesInputThatIsNoTerminal) {
   TempDir dir;
-  const Finished run = RunWithoutTerminal(dir, {"--data", QUORVANE_DATA_FILE, "--printer", (dir / "Lpt1").string()});
+  const Finished run = RunShipped(dir, {"--printer", (dir / "Lpt1").string()});
   EXPECT_EQ(run.status, 64);
-  EXPECT_TRUE(run.err.starts_with("quorvane: ")) << run.err;
-  EXPECT_TRUE(run.err.ends_with('\n') && std::count(run.err.begin(), run.err.end(), '\n') == 1) << "not one line:\n"
-                                                                                                << run.err;
+  EXPECT_TRUE(OneUsageLine(run.err));
   EXPECT_NE(run.err.find("--count"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "");
 }
 
 TEST(Startup, RefusesOutputThatIsNoTerminal) {
   TmuxSession s;
-  std::vector<std::string> args{"--data", QUORVANE_DATA_FILE};
-  for (const auto& a : PrinterArgs(s)) args.push_back(a);
-  ASSERT_NO_FATAL_FAILURE(s.Start(args, "> out.txt"));
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {}), "> out.txt"));
   EXPECT_EQ(s.WaitForExit(), 64);
   // Curses would happily write its escape codes into the file.
   EXPECT_EQ(s.Dir().ReadFile("out.txt"), "");
@@ -333,9 +296,8 @@ TEST(Startup, RefusesOutputThatIsNoTerminal) {
 // cursor at its start, so the prompt is not written over old text.
 TEST(Startup, RowTwentyFiveKeepsWhatWasThereUntilTheEnd) {
   TmuxSession s;
-  const std::vector<std::string> args = ShippedDataArgs(s);
-  ASSERT_NO_FATAL_FAILURE(s.Start(args, "", "printf '\\033[25;1HBEFORE-QUORVANE\\033[H'; "));
-  ASSERT_TRUE(s.WaitFor(kPrompt));
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {}), "", "printf '\\033[25;1HBEFORE-QUORVANE\\033[H'; "));
+  ASSERT_TRUE(s.WaitFor(kOptionPrompt));
   EXPECT_EQ(s.Capture().Row(25), Padded("BEFORE-QUORVANE", Screen::kCols));
   s.Type("14");
   s.Press("Enter");
@@ -372,9 +334,9 @@ TEST_P(LeavingLargeTerminal, ClearsFromRowTwentyFiveDown) {
   s.SetSize(100, 40);
   // Every row of the terminal full of old text first.
   ASSERT_NO_FATAL_FAILURE(s.Start(
-      ShippedDataArgs(s), "",
+      Args(s, {}), "",
       "i=1; while [ $i -le 40 ]; do printf '\\033[%d;1H%s' $i " + kOldText + "; i=$((i+1)); done; printf '\\033[H'; "));
-  ASSERT_TRUE(s.WaitFor(kPrompt));
+  ASSERT_TRUE(s.WaitFor(kOptionPrompt));
   if (c.option != nullptr) {
     s.Type(c.option);
     s.Press("Enter");
@@ -420,12 +382,10 @@ class OddTerminalType : public ::testing::TestWithParam<OddTerminal> {};
 TEST_P(OddTerminalType, IsRefusedInOneLine) {
   const OddTerminal& c = GetParam();
   TmuxSession s;
-  std::vector<std::string> args = ShippedDataArgs(s);
-  ASSERT_NO_FATAL_FAILURE(s.Start(args, "2> err.txt", std::string("export ") + c.env + "; "));
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {}), "2> err.txt", std::string("export ") + c.env + "; "));
   EXPECT_EQ(s.WaitForExit(), c.status);
   const std::string err = s.Dir().ReadFile("err.txt");
-  EXPECT_TRUE(err.starts_with("quorvane: ")) << err;
-  EXPECT_TRUE(err.ends_with('\n') && std::count(err.begin(), err.end(), '\n') == 1) << "not one line:\n" << err;
+  EXPECT_TRUE(OneUsageLine(err));
   EXPECT_NE(err.find(c.says), std::string::npos) << err;
   EXPECT_NE(err.find("--count"), std::string::npos) << err;
   EXPECT_TRUE(s.TerminalRestored());
@@ -442,9 +402,8 @@ INSTANTIATE_TEST_SUITE_P(
 // normal screen, so that option 14 still leaves it in the terminal.
 TEST(Startup, SuspendAndContinueDrawTheScreenAgain) {
   TmuxSession s;
-  const std::vector<std::string> args = ShippedDataArgs(s);
-  ASSERT_NO_FATAL_FAILURE(s.StartInShell(args));
-  ASSERT_TRUE(s.WaitFor(kPrompt));
+  ASSERT_NO_FATAL_FAILURE(s.StartInShell(Args(s, {})));
+  ASSERT_TRUE(s.WaitFor(kOptionPrompt));
   ASSERT_TRUE(Choose(s, "3", MenuWith(3, "No )")));
   ASSERT_TRUE(s.Suspend()) << "the shell takes keys again";
   s.Continue();
@@ -465,9 +424,8 @@ TEST(Startup, SuspendAndContinueDrawTheScreenAgain) {
 // in order.
 TEST(Startup, TooSmallTerminalShowsNoticeUntilResized) {
   TmuxSession s;
-  const std::vector<std::string> args = ShippedDataArgs(s);
-  ASSERT_NO_FATAL_FAILURE(s.Start(args));
-  ASSERT_TRUE(s.WaitFor(kPrompt));
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {})));
+  ASSERT_TRUE(s.WaitFor(kOptionPrompt));
   s.Resize(70, 20);
   ASSERT_TRUE(s.WaitFor("quorvane needs a terminal of 80x25; this one is 70x20"));
   s.Type("3");

@@ -18,12 +18,7 @@ constexpr std::string_view kTitle = " Quorvane - random magic treasure for the r
 // Row 2 as it must be: the frame, the title, blanks, "Seed N", a blank, the frame.
 std::string TitleRow(std::string_view seed) {
   const std::string end = "Seed " + std::string(seed) + " ";
-  return "║" + std::string(kTitle) + std::string(78 - kTitle.size() - end.size(), ' ') + end + "║";
-}
-
-::testing::AssertionResult WaitForPrompt(TmuxSession& s) {
-  return s.WaitFor([](const Screen& scr) { return scr.Text(kPromptRow, 2, 78) == Padded(kOptionPrompt, 78); },
-                   "the option prompt");
+  return "║" + std::string(kTitle) + std::string(kInteriorWidth - kTitle.size() - end.size(), ' ') + end + "║";
 }
 
 // The seed shown on row 2, read back from the screen.
@@ -40,7 +35,7 @@ class GivenSeed : public ::testing::TestWithParam<std::string> {};
 TEST_P(GivenSeed, StandsAtTheRightEndOfTheTitleLine) {
   TmuxSession s;
   ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {"--seed", GetParam()})));
-  ASSERT_TRUE(WaitForPrompt(s));
+  ASSERT_TRUE(WaitForOptionPrompt(s));
   const Screen screen = s.Capture();
   EXPECT_EQ(screen.Row(2), TitleRow(GetParam())) << screen.Dump();
   // In the title window's cyan on black, like the title.
@@ -49,7 +44,7 @@ TEST_P(GivenSeed, StandsAtTheRightEndOfTheTitleLine) {
     EXPECT_EQ(screen.At(2, col).fg, kCyan) << "col " << col << "\n" << screen.Dump();
     EXPECT_EQ(screen.At(2, col).bg, kBlack) << "col " << col;
   }
-  EXPECT_EQ(screen.Row(3), "║" + Padded("", 78) + "║") << screen.Dump();
+  EXPECT_EQ(screen.Row(3), "║" + Padded("", kInteriorWidth) + "║") << screen.Dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(TitleSeed, GivenSeed, ::testing::Values("0", "12345", "4294967295"));
@@ -59,34 +54,19 @@ INSTANTIATE_TEST_SUITE_P(TitleSeed, GivenSeed, ::testing::Values("0", "12345", "
 TEST(TitleSeed, TheSeedShownRepeatsTheSession) {
   TmuxSession s;
   ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {})));
-  ASSERT_TRUE(WaitForPrompt(s));
+  ASSERT_TRUE(WaitForOptionPrompt(s));
   const Screen first = s.Capture();
   const std::string seed = SeedShown(first);
   ASSERT_FALSE(seed.empty()) << first.Dump();
   ASSERT_EQ(seed.find_first_not_of("0123456789"), std::string::npos) << first.Dump();
   EXPECT_EQ(first.Row(2), TitleRow(seed)) << first.Dump();
 
-  s.Type("12");
-  ASSERT_TRUE(s.WaitFor(std::string(kOptionPrompt) + "12"));
-  s.Press("Enter");
-  ASSERT_TRUE(s.WaitFor(kCountPrompt));
-  s.Type("6");
-  ASSERT_TRUE(s.WaitFor(std::string(kCountPrompt) + "6"));
-  s.Press("Enter");
-  ASSERT_TRUE(WaitForPrompt(s));
-  s.Type("14");
-  ASSERT_TRUE(s.WaitFor(std::string(kOptionPrompt) + "14"));
-  s.Press("Enter");
+  ASSERT_TRUE(AskForItems(s, 6));
+  ASSERT_TRUE(WaitForMenu(s));
+  ASSERT_TRUE(Answer(s, kOptionPrompt, "14"));
   ASSERT_EQ(s.WaitForExit(), 0);
 
-  const Finished batch = RunWithoutTerminal(s.Dir(), {"--data", QUORVANE_DATA_FILE, "--seed", seed, "--count", "6"});
-  ASSERT_EQ(batch.status, 0) << batch.err;
-  std::string crlf;
-  for (const char c : batch.out) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  EXPECT_EQ(s.Dir().ReadFile("Lpt1"), crlf);
+  EXPECT_EQ(s.Dir().ReadFile("Lpt1"), BatchReport(s.Dir(), {"--seed", seed, "--count", "6"}));
 }
 
 }  // namespace

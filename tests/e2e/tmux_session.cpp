@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -288,6 +290,32 @@ Finished RunWithoutTerminal(const TempDir& dir, const std::vector<std::string>& 
   return result;
 }
 
+Finished RunShipped(const TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--data", QUORVANE_DATA_FILE});
+  return RunWithoutTerminal(dir, args);
+}
+
+::testing::AssertionResult OneUsageLine(std::string_view err) {
+  if (!err.starts_with("quorvane: ")) {
+    return ::testing::AssertionFailure() << "not starting with \"quorvane: \":\n" << err;
+  }
+  if (!err.ends_with('\n') || std::count(err.begin(), err.end(), '\n') != 1) {
+    return ::testing::AssertionFailure() << "not one line:\n" << err;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string ShellOutput(const std::string& command) {
+  std::FILE* const pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "popen failed";
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = pclose(pipe);
+  if (status != 0) out += "(exit status " + std::to_string(DecodeStatus(status)) + ")";
+  return out;
+}
+
 // ---------------------------------------------------------------------------- TmuxSession
 
 TmuxSession::TmuxSession() : socket_((dir_ / "sock").string()) {}
@@ -484,6 +512,26 @@ int TmuxSession::ProgramPid() const {
   int pid = 0;
   if (!(in >> pid) || pid <= 0) return -1;
   return pid;
+}
+
+std::string TmuxSession::WaitChannel() const {
+  const int pid = ProgramPid();
+  if (pid <= 0) return {};
+  std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+  std::string channel;
+  in >> channel;
+  return channel;
+}
+
+long long TmuxSession::ProgramSleeps() const {
+  const int pid = ProgramPid();
+  if (pid <= 0) return -1;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  constexpr std::string_view kField = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(kField)) return std::atoll(line.c_str() + kField.size());
+  }
+  return -1;
 }
 
 bool TmuxSession::Signal(int sig) const {

@@ -88,6 +88,15 @@ struct Finished {
 // and error collected into files of `dir`.
 Finished RunWithoutTerminal(const TempDir& dir, const std::vector<std::string>& args,
                             const std::string& stdin_path = "/dev/null", std::chrono::milliseconds timeout = 10s);
+// The same with the shipped tables: "--data" and the shipped file before `args`.
+Finished RunShipped(const TempDir& dir, std::vector<std::string> args);
+
+// Fails unless `err` is exactly one line, starting "quorvane: ", as a usage error is.
+::testing::AssertionResult OneUsageLine(std::string_view err);
+
+// What `command` writes on its standard output when run by sh, followed by its exit
+// status when that is not 0.
+std::string ShellOutput(const std::string& command);
 
 class TmuxSession {
  public:
@@ -130,6 +139,12 @@ class TmuxSession {
   bool Signal(int sig) const;
   // The program's process id (the child of the pane's shell), or -1 when none runs.
   int ProgramPid() const;
+  // The kernel's name for where the program waits ("wait_for_partner": opening a FIFO);
+  // empty when none runs.
+  std::string WaitChannel() const;
+  // How often the program has gone to sleep of its own accord, or -1 when none runs: it
+  // grows when a signal wakes a program that then waits again.
+  long long ProgramSleeps() const;
 
   Screen Capture() const;
   // The pane's rows as plain text, whatever its size, trailing blanks trimmed.
