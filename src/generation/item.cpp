@@ -36,22 +36,22 @@ struct NamePrefix {
 };
 
 // The first line stands for every table not listed.
-constexpr std::array<NamePrefix, 12> NamePrefixes = {
-    {
-     {0, 1, ""},
-     {1, 1, "Potion of "},
-     {3, 1, "Scroll of "},
-     {4, 1, "Scroll of Protection-"},
-     {5, 1, "Ring of "},
-     {6, 1, "Ring of "},
-     {7, 1, "Rod of ", 50, 10},
-     {7, 13, "Staff ", 25, 6},
-     {8, 1, "", 100, 20},
-     {8, 3, "Wand of ", 100, 20},
-     {18, 1, "Sword"},
-     {19, 1, "Sword"},
-     }
-};
+// clang-format off
+constexpr std::array<NamePrefix, 12> NamePrefixes = {{
+    {0,  1,  ""},
+    {1,  1,  "Potion of "},
+    {3,  1,  "Scroll of "},
+    {4,  1,  "Scroll of Protection-"},
+    {5,  1,  "Ring of "},
+    {6,  1,  "Ring of "},
+    {7,  1,  "Rod of ",               50,  10},
+    {7,  13, "Staff ",                25,  6},
+    {8,  1,  "",                      100, 20},
+    {8,  3,  "Wand of ",              100, 20},
+    {18, 1,  "Sword"},
+    {19, 1,  "Sword"},
+}};
+// clang-format on
 
 // The prefixes again, each in a piece of fixed size for AddNamePrefix to copy whole.
 using PrefixPiece = char[24];

@@ -304,7 +304,7 @@ class Markdown {
 
 // clang-format off
 constexpr std::array Formats = {
-    OutputFormat{.Name = "text",     .PrinterLines = true,                                                 .Item = Text::Item},
+    OutputFormat{.Name = "text",     .PrinterLines = true,         .Item = Text::Item},
     OutputFormat{.Name = "json",     .Heading = Json::Heading,     .Item = Json::Item,     .Footer = Json::Footer},
     OutputFormat{.Name = "csv",      .Heading = Csv::Heading,      .Item = Csv::Item},
     OutputFormat{.Name = "markdown", .Heading = Markdown::Heading, .Item = Markdown::Item, .Footer = Markdown::Footer},

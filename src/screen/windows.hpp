@@ -21,11 +21,13 @@ struct WindowDef {
 };
 
 // Code page 437: top-left, horizontal, top-right, vertical, bottom-left, bottom-right.
+// clang-format off
 inline constexpr std::uint8_t FrameChars[3][6] = {
-    {    },
-    {  0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC},
-    { 0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9},
+    {},
+    {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC},
+    {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9},
 };
+// clang-format on
 
 extern std::array<WindowDef, 7> WindowTable;  // slots 1 to 6
 

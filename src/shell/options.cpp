@@ -138,23 +138,23 @@ void SetVersion(ParseState& state, std::string_view) { state.Version = true; }
 // clang-format off
 constexpr std::array OptionTable = {
     // name, short name, argument, help (a second line after "\n"), setter
-    Option{"--data",      "",   "FILE",   "read the item tables from FILE (default: quorvane.dat)",         SetDataFile},
-    Option{"--printer",   "",   "PATH",   "append reports to the printer file PATH (default: Lpt1)", SetPrinter},
-    Option{"--seed",      "",   "N",      "seed the dice (0 to 4294967295) for repeatable treasure", SetSeed},
-    Option{"--count",     "",   "N",      "write a report of N items to standard output and exit",          SetCount},
-    Option{"--value",     "",   "GP",     "write a report worth more than GP gold pieces and exit",         SetValue},
-    Option{"--modifier",  "",   "P",      "value modifier in per cent, 1 to 1000 (default 100)",            SetModifier},
-    Option{"--no-values", "",   "",       "item lines without the gold-piece value column",                 SetNoValues},
-    Option{"--only",      "",   "LIST",   "switch on only these categories",                                SetOnly},
-    Option{"--exclude",   "",   "LIST",   "switch off these categories",                                    SetExclude},
+    Option{"--data",      "",   "FILE",   "read the item tables from FILE (default: quorvane.dat)",   SetDataFile},
+    Option{"--printer",   "",   "PATH",   "append reports to the printer file PATH (default: Lpt1)",  SetPrinter},
+    Option{"--seed",      "",   "N",      "seed the dice (0 to 4294967295) for repeatable treasure",  SetSeed},
+    Option{"--count",     "",   "N",      "write a report of N items to standard output and exit",    SetCount},
+    Option{"--value",     "",   "GP",     "write a report worth more than GP gold pieces and exit",   SetValue},
+    Option{"--modifier",  "",   "P",      "value modifier in per cent, 1 to 1000 (default 100)",      SetModifier},
+    Option{"--no-values", "",   "",       "item lines without the gold-piece value column",           SetNoValues},
+    Option{"--only",      "",   "LIST",   "switch on only these categories",                          SetOnly},
+    Option{"--exclude",   "",   "LIST",   "switch off these categories",                              SetExclude},
     Option{"--format",    "",   "FORMAT", "output of --count and --value; of --check and --odds too,\n"
-                                          "which write text or json only (default text)",                   SetFormat},
-    Option{"--explain",   "",   "",       "with --count or --value: every die an item draws and why",       SetExplain},
-    Option{"--check",     "",   "",       "check the data file: its tables' summary, then warnings",    SetCheck},
+                                          "which write text or json only (default text)",             SetFormat},
+    Option{"--explain",   "",   "",       "with --count or --value: every die an item draws and why", SetExplain},
+    Option{"--check",     "",   "",       "check the data file: its tables' summary, then warnings",  SetCheck},
     Option{"--odds",      "",   "",       "print the exact chance of every table and row per item and\n"
                                           "the expected item value, for the switches and modifier",   SetOdds},
-    Option{"--help",      "-h", "",       "show this help",                                                 SetHelp},
-    Option{"--version",   "",   "",       "show the version",                                               SetVersion},
+    Option{"--help",      "-h", "",       "show this help",                                           SetHelp},
+    Option{"--version",   "",   "",       "show the version",                                         SetVersion},
 };
 // clang-format on
 

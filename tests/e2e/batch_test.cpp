@@ -211,16 +211,15 @@ TEST_P(CategorySelection, GivesOnlyTheCategoriesSwitchedOn) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Batch, CategorySelection,
     ::testing::Values(
-        Selection{
-            "OnlyPotions", {"--only", "potions"},
-             {"potions"       }
-},
+        Selection{"OnlyPotions", {"--only", "potions"}, {"potions"}},
         Selection{"OnlyByNumberAndName", {"--only=1,rings"}, {"potions", "rings"}},
         Selection{"ExcludeAllButOne", {"--exclude", "potions,2,rings,4,misc-magic,armor,7"}, {"misc-weapons"}}),
     [](const ::testing::TestParamInfo<Selection>& param) { return std::string(param.param.name); });
+// clang-format on
 
 struct Misuse {
   const char* name;
@@ -240,11 +239,10 @@ TEST_P(UsageError, ExitsWith64AndOneLineOnStandardError) {
   EXPECT_EQ(run.out, "");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Batch, UsageError,
                          ::testing::Values(
-                             Misuse{
-                                 "UnknownOption", {"--count", "3", "--colour"}
-},
+                             Misuse{"UnknownOption", {"--count", "3", "--colour"}},
                              Misuse{"CountNotANumber", {"--count", "x"}},
                              Misuse{"CountWithValue", {"--count", "5", "--value", "10"}},
                              Misuse{"UnknownCategory", {"--count", "3", "--only", "nothing"}},
@@ -255,6 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Batch, UsageError,
                              Misuse{"ModifierRoundingAbove1000", {"--modifier", "1000.5", "--count", "3"}},
                              Misuse{"UnknownFormat", {"--count", "3", "--format", "xml"}}),
                          [](const ::testing::TestParamInfo<Misuse>& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(Batch, FullDiskIsRuntimeError28) {
   TempDir dir;

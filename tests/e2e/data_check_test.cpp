@@ -53,13 +53,12 @@ TEST_P(RefusedRun, EndsAtOnceWithStatus65AndOneLine) {
   EXPECT_EQ(run.out, "");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Batch, RefusedRun,
     // Every potion is worth 0 or less: before the refusal this streamed items without end.
     ::testing::Values(
-        RefusedCase{
-            "PotionsOnly", {"--data", kWorthless, "--count", "1", "--only", "potions"}
-},
+        RefusedCase{"PotionsOnly", {"--data", kWorthless, "--count", "1", "--only", "potions"}},
         // A scroll of 0.4 gp shows as 0 gp: no item shows a value above 0.
         RefusedCase{"CountOfOne", {"--data", kWorthless, "--count", "1"}},
         RefusedCase{"CountOfZero", {"--data", kWorthless, "--count", "0"}},
@@ -69,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Scrolls are worth nothing in this file, potions are not.
         RefusedCase{"OneWorthlessCategory", {"--data", kWarnings, "--count", "2", "--only", "scrolls"}}),
     [](const ::testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(Batch, NegativeTargetStillGivesItsEmptyReport) {
   TempDir dir;

@@ -76,18 +76,17 @@ TEST_P(CsvReport, ReadsBackByARealCsvReader) {
   EXPECT_EQ(ReadByPythonCsv(dir, "report.csv"), c.records + "\n") << run.out;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Formats, CsvReport,
     ::testing::Values(
-        CsvCase{
-            "WithValues",
-            {},
-            R"([["text", "value_gp", "category", "table", "row"], )"
-            R"(["Pipe | Bar \\ Back", "250", "potions", "2", "1"], )"
-            R"(["Potion of Flask, \"Odd\" Çura", "400", "potions", "1", "1"], )"
-            R"(["Potion of Flask, \"Odd\" Çura", "400", "potions", "1", "1"], )"
-            R"(["Potion of Flask, \"Odd\" Çura", "400", "potions", "1", "1"]])"
-},
+        CsvCase{"WithValues",
+                {},
+                R"([["text", "value_gp", "category", "table", "row"], )"
+                R"(["Pipe | Bar \\ Back", "250", "potions", "2", "1"], )"
+                R"(["Potion of Flask, \"Odd\" Çura", "400", "potions", "1", "1"], )"
+                R"(["Potion of Flask, \"Odd\" Çura", "400", "potions", "1", "1"], )"
+                R"(["Potion of Flask, \"Odd\" Çura", "400", "potions", "1", "1"]])"},
         CsvCase{"NoValues",
                 {"--no-values"},
                 R"([["text", "category", "table", "row"], )"
@@ -108,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"(["Potion of Flask, \"Odd\" Çura", "200", "potions", "1", "1", )"
             R"("d100 21 category, d100 25 category, d100 6 category, d100 10 table, d100 45 row"]])"}),
     [](const ::testing::TestParamInfo<CsvCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 struct MarkdownCase {
   const char* name;
@@ -130,20 +130,19 @@ TEST_P(MarkdownReport, IsExactlyTheTable) {
   EXPECT_EQ(run.out, c.document);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Formats, MarkdownReport,
                          ::testing::Values(
-                             MarkdownCase{
-                                 "WithValues",
-                                 {},
-                                 "| # | Item | Value (gp) |\n"
-                                 "| ---: | --- | ---: |\n"
-                                 "| 1 | Pipe \\| Bar \\\\ Back | 250 |\n"
-                                 "| 2 | Potion of Flask, \"Odd\" Çura | 400 |\n"
-                                 "| 3 | Potion of Flask, \"Odd\" Çura | 400 |\n"
-                                 "| 4 | Potion of Flask, \"Odd\" Çura | 400 |\n"
-                                 "\n"
-                                 "**4 items, total 1450 gp**\n"
-},
+                             MarkdownCase{"WithValues",
+                                          {},
+                                          "| # | Item | Value (gp) |\n"
+                                          "| ---: | --- | ---: |\n"
+                                          "| 1 | Pipe \\| Bar \\\\ Back | 250 |\n"
+                                          "| 2 | Potion of Flask, \"Odd\" Çura | 400 |\n"
+                                          "| 3 | Potion of Flask, \"Odd\" Çura | 400 |\n"
+                                          "| 4 | Potion of Flask, \"Odd\" Çura | 400 |\n"
+                                          "\n"
+                                          "**4 items, total 1450 gp**\n"},
                              MarkdownCase{"NoValuesKeepsTheTotal",
                                           {"--no-values", "--count", "1"},
                                           "| # | Item |\n"
@@ -164,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, MarkdownReport,
                          [](const ::testing::TestParamInfo<MarkdownCase>& param) {
                            return std::string(param.param.name);
                          });
+// clang-format on
 
 // The "rolls" of every item of a JSON report, in order, as one text.
 std::vector<std::string> RollsOfItems(const std::string& json) {
@@ -215,14 +215,13 @@ TEST_P(ExplainedJson, ListsEveryDrawOfEveryItem) {
   EXPECT_EQ(plain, RunShipped(dir, args).out);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Formats, ExplainedJson,
     ::testing::Values(
-        RollsCase{
-            "EveryCategoryOn",
-            {"--seed",   "7", "--count", "1"},
-            {{Draw(100, 8, "category"), Draw(100, 23, "table"), Draw(100, 78, "row")}}
-},
+        RollsCase{"EveryCategoryOn",
+                  {"--seed", "7", "--count", "1"},
+                  {{Draw(100, 8, "category"), Draw(100, 23, "table"), Draw(100, 78, "row")}}},
         // Rings are off, so a d100 of 36 to 40 is drawn again, and so is one of 46 or more.
         RollsCase{"RejectedCategoryDrawsChargesAndASpellScroll",
                   {"--seed", "2", "--count", "3", "--only", "scrolls,rods"},
@@ -243,6 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--seed", "2", "--count", "1", "--only", "misc-magic,misc-weapons"},
                   {{Draw(100, 44, "category"), Draw(100, 19, "table"), Draw(100, 3, "row"), Draw(100, 94, "level")}}}),
     [](const ::testing::TestParamInfo<RollsCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(Formats, ExplainedTextAddsOneLineOfDrawsAfterEachItem) {
   TempDir dir;

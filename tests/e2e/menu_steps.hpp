@@ -90,14 +90,14 @@ struct Ending {
 
 inline void PrintTo(const Ending& c, std::ostream* os) { *os << c.name; }
 
-inline constexpr std::array<Ending, 4> kEndings{
-    {
-     {"CtrlC", "C-c", SIGINT},
-     {"CtrlBackslash", "C-\\", SIGQUIT},
-     {"Term", nullptr, SIGTERM},
-     {"HangUp", nullptr, SIGHUP},
-     }
-};
+// clang-format off
+inline constexpr std::array<Ending, 4> kEndings{{
+    {"CtrlC",         "C-c",   SIGINT},
+    {"CtrlBackslash", "C-\\",  SIGQUIT},
+    {"Term",          nullptr, SIGTERM},
+    {"HangUp",        nullptr, SIGHUP},
+}};
+// clang-format on
 
 inline std::string EndingName(const ::testing::TestParamInfo<Ending>& param) { return param.param.name; }
 

@@ -76,13 +76,13 @@ struct Frame {
   int colour;
   const char* name;
 };
-constexpr std::array<Frame, 3> kFrames{
-    {
-     {1, 4, kCyan, "title"},
-     {5, 20, kGreen, "main"},
-     {21, 24, kMagenta, "prompt"},
-     }
-};
+// clang-format off
+constexpr std::array<Frame, 3> kFrames{{
+    {1,  4,  kCyan,    "title"},
+    {5,  20, kGreen,   "main"},
+    {21, 24, kMagenta, "prompt"},
+}};
+// clang-format on
 
 // Every frame cell holds its double-line character in its window's colour on black.
 ::testing::AssertionResult FramesDrawn(const Screen& s) {

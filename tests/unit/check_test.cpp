@@ -52,29 +52,34 @@ TEST_F(DataCheckTest, EachWarningAtItsLine) {
     std::vector<std::string> FirstTable;
     std::vector<std::string> Warnings;
   };
+  // clang-format off
   const std::vector<Case> cases = {
-      {"a clean table",                                                 {"31", "A", "4.0", "61", "B", "-7", "101", "C", "-0.4"},    {}},
-      {"a name of 50 characters is kept whole",                         {"101", Long50, "1"},                                       {}},
+      {"a clean table",
+       {"31", "A", "4.0", "61", "B", "-7", "101", "C", "-0.4"},
+       {}},
+      {"a name of 50 characters is kept whole",
+       {"101", Long50, "1"},
+       {}},
       {"a name of 60 characters is cut",
        {"101", Long60, "1"},
        {"q.dat:2: table 1 row 1: the name has 60 characters; it is cut to its first 50, and the value column then "
-        "joins the text"}                                                                                                             },
+        "joins the text"}},
       {"a threshold below the one before",
        {"50", "A", "1", "40", "B", "1", "101", "C", "1"},
-       {"q.dat:4: table 1 row 2 (threshold 40): no roll can reach this row: it is not above the one before (50)"}                     },
+       {"q.dat:4: table 1 row 2 (threshold 40): no roll can reach this row: it is not above the one before (50)"}},
       {"a threshold equal to the one before",
        {"50", "A", "1", "50", "B", "1", "101", "C", "1"},
-       {"q.dat:4: table 1 row 2 (threshold 50): no roll can reach this row: it is not above the one before (50)"}                     },
+       {"q.dat:4: table 1 row 2 (threshold 50): no roll can reach this row: it is not above the one before (50)"}},
       {"a threshold above the one before but not above an earlier one",
        {"50", "A", "1", "40", "B", "1", "45", "C", "1", "101", "D", "1"},
        {"q.dat:4: table 1 row 2 (threshold 40): no roll can reach this row: it is not above the one before (50)",
-        "q.dat:7: table 1 row 3 (threshold 45): no roll can reach this row: it is not above an earlier one (50)"}                     },
+        "q.dat:7: table 1 row 3 (threshold 45): no roll can reach this row: it is not above an earlier one (50)"}},
       {"a first row below every roll",
        {"1", "A", "1", "101", "B", "1"},
-       {"q.dat:1: table 1 row 1 (threshold 1): no roll can reach this row: no row roll (1 to 100) is below it"}                       },
+       {"q.dat:1: table 1 row 1 (threshold 1): no roll can reach this row: no row roll (1 to 100) is below it"}},
       {"a closing row behind a threshold past 100",
        {"200", "A", "1", "101", "B", "1"},
-       {"q.dat:4: table 1 row 2 (threshold 101): no roll can reach this row: it is not above the one before (200)"}                   },
+       {"q.dat:4: table 1 row 2 (threshold 101): no roll can reach this row: it is not above the one before (200)"}},
       {"values that round to a code",
        {"20", "A", "-6.6", "40", "B", "-0.5", "60", "C", "\r\n-63.4", "101", "D", "-7.0"},
        {"q.dat:3: table 1 row 1: the value -6.6 is not a whole number but rounds to -7, so the row is refinement "
@@ -83,9 +88,12 @@ TEST_F(DataCheckTest, EachWarningAtItsLine) {
         "code -1",
         // A blank line before the value: the warning is at the value's own line.
         "q.dat:10: table 1 row 3: the value -63.4 is not a whole number but rounds to -63, so the row is "
-        "refinement code -63"}                                                                                                        },
-      {"values near a code that are no code",                           {"40", "A", "-0.4", "60", "B", "-63.5", "101", "C", "0.4"}, {}},
+        "refinement code -63"}},
+      {"values near a code that are no code",
+       {"40", "A", "-0.4", "60", "B", "-63.5", "101", "C", "0.4"},
+       {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(WarningLines(FileWith(Lines(c.FirstTable))), c.Warnings) << c.What;
   }
@@ -97,15 +105,17 @@ TEST_F(DataCheckTest, CategoriesWhoseItemsAreAllWorthNothing) {
     std::vector<std::string> PotionTables;  // tables 1 and 2
     bool Worthless;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"every value 0",                    {"101", "A", "0", "101", "B", "0"},                       true },
       {"negative values",                  {"50", "A", "-0.4", "101", "B", "-100", "101", "C", "0"}, true },
- // 0.4 gp shows as 0 in the report.
+      // 0.4 gp shows as 0 in the report.
       {"values below half a gold piece",   {"101", "A", "0.004", "101", "B", "0.0049"},              true },
       {"half a gold piece rounds to 1",    {"101", "A", "0", "101", "B", "0.005"},                   false},
       {"a refinement code",                {"101", "A", "0", "101", "B", "-7"},                      false},
       {"a value on a row no roll reaches", {"1", "A", "5", "101", "B", "0", "101", "C", "0"},        true },
   };
+  // clang-format on
   for (const Case& c : cases) {
     const std::vector<std::string> lines = WarningLines(Lines(c.PotionTables) + OneRowTables(3, tables::TableCount));
     const std::string expected =
@@ -176,10 +186,10 @@ TEST_F(DataCheckTest, JsonSummaryAndWarnings) {
     if (n != 7) expected += (n == 1 ? "" : ",") + std::to_string(-n);
   }
   expected += R"(],"unreachable_rows":[{"table":1,"row":1,"line":1,"threshold":1}],"errors":[],"warnings":[)";
-  expected +=
-      R"({"line":1,"message":"table 1 row 1 (threshold 1): no roll can reach this row: no row roll (1 to 100) is below it"},)";
-  expected +=
-      R"({"line":1,"message":"category potions (tables 1 and 2): every item is worth nothing, so a report of this category alone would never end"}]})";
+  expected += R"({"line":1,"message":"table 1 row 1 (threshold 1): no roll can reach this row: )"
+              R"(no row roll (1 to 100) is below it"},)";
+  expected += R"({"line":1,"message":"category potions (tables 1 and 2): every item is worth nothing, )"
+              R"(so a report of this category alone would never end"}]})";
   expected += "\n";
   EXPECT_EQ(tables::CheckJson(summary), expected);
 }

@@ -101,8 +101,7 @@ const std::vector<ControlCase>& ControlCases() {
       {-5, 19, "Giant Strength (Cloud Giant)",                        13.0},
       {-5, 20, "Giant Strength (Storm Giant)",                        14.0},
 
- // No parentheses round the undead.
-      {-6, 1,  "Undead Control Ghasts",                               25.0},
+      {-6, 1,  "Undead Control Ghasts",                               25.0}, // No parentheses round the undead.
       {-6, 2,  "Undead Control Ghosts",                               25.0},
       {-6, 3,  "Undead Control Ghouls",                               25.0},
       {-6, 4,  "Undead Control Shadows",                              25.0},

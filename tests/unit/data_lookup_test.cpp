@@ -27,19 +27,21 @@ TEST(DataFolders, FollowTheXdgRulesThenTheInstalledFolder) {
     tables::DataSearch search;
     Folders folders;
   };
+  // clang-format off
   const Case cases[] = {
-  // Unset XDG variables: their defaults.
+      // Unset XDG variables: their defaults.
       {{"", "/home/u", "", "/opt/q/share/quorvane"},
-       {"/home/u/.local/share/quorvane", "/usr/local/share/quorvane", "/usr/share/quorvane", "/opt/q/share/quorvane"} },
- // XDG_DATA_HOME takes the place of the home folder's default.
+       {"/home/u/.local/share/quorvane", "/usr/local/share/quorvane", "/usr/share/quorvane", "/opt/q/share/quorvane"}},
+      // XDG_DATA_HOME takes the place of the home folder's default.
       {{"/xdg/home", "/home/u", "/a:/b", "/opt/q"},     {"/xdg/home/quorvane", "/a/quorvane", "/b/quorvane", "/opt/q"}},
- // Relative paths are invalid and ignored; trailing slashes and empty parts too.
-      {{"rel", "/home/u/", "rel2::/c//:", "/opt/q/"},   {"/home/u/.local/share/quorvane", "/c/quorvane", "/opt/q"}    },
- // The installed folder, when XDG_DATA_DIRS already names it, is searched once.
-      {{"", "/h", "/usr/share", "/usr/share/quorvane"}, {"/h/.local/share/quorvane", "/usr/share/quorvane"}           },
- // No home: nothing of it; the root folder as a data folder.
-      {{"", "", "/", "/usr/local/share/quorvane"},      {"/quorvane", "/usr/local/share/quorvane"}                    },
+      // Relative paths are invalid and ignored; trailing slashes and empty parts too.
+      {{"rel", "/home/u/", "rel2::/c//:", "/opt/q/"},   {"/home/u/.local/share/quorvane", "/c/quorvane", "/opt/q"}},
+      // The installed folder, when XDG_DATA_DIRS already names it, is searched once.
+      {{"", "/h", "/usr/share", "/usr/share/quorvane"}, {"/h/.local/share/quorvane", "/usr/share/quorvane"}},
+      // No home: nothing of it; the root folder as a data folder.
+      {{"", "", "/", "/usr/local/share/quorvane"},      {"/quorvane", "/usr/local/share/quorvane"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(tables::DataFolders(c.search), c.folders) << c.search.XdgDataHome << "|" << c.search.Home << "|"
                                                         << c.search.XdgDataDirs << "|" << c.search.InstalledFolder;

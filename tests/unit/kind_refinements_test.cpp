@@ -178,18 +178,20 @@ TEST_F(KindRefinementsTest, TwentySidedCodesKeepTheirRollInLastRoll) {
 }
 
 TEST_F(KindRefinementsTest, LongLinesAreCutAtEightyAndStillValued) {
+  // clang-format off
   Check({
-  // 40 + 27 of label leave 13 of ", Golden Lions (Pair)".
+      // 40 + 27 of label leave 13 of ", Golden Lions (Pair)".
       {-26, {Chars(40), 50, 0}, {D(16)},  "Figurine of Wonderous Power, Golden Lion", 100,  16 },
- // The label fills the line: the facets are lost from the text, not from the value.
+      // The label fills the line: the facets are lost from the text, not from the value.
       {-31, {Chars(58), 50, 0}, {D(57)},  "Jewel of Flawlessness ",                   570,  57 },
       {-31, {Chars(80), 50, 0}, {D(100)}, "",                                         1000, 100},
- // The label fills the line: no level digit, the value all the same.
+      // The label fills the line: no level digit, the value all the same.
       {-34, {Chars(73), 50, 0}, {D(99)},  " Level ",                                  180,  99 },
       {-33, {Chars(75), 50, 0}, {D(76)},  " 30' ",                                    150,  76 },
       {-29, {Chars(79), 66, 0}, {9},      "1",                                        500,  66 },
       {-24, {Chars(70), 50, 0}, {D(51)},  " With Clai",                               100,  51 },
   });
+  // clang-format on
 }
 
 }  // namespace

@@ -59,8 +59,7 @@ TEST_F(MenuConvertOption, Forms) {
       {"14x",        std::nullopt},
       {"1.0",        std::nullopt},
       {"E",          std::nullopt},
- // Beyond 16 bits is no number, so 65539 cannot act as option 3.
-      {"32768",      std::nullopt},
+      {"32768",      std::nullopt}, // Beyond 16 bits is no number, so 65539 cannot act as option 3.
       {"65539",      std::nullopt},
       {"70000",      std::nullopt},
       {"2147483648", std::nullopt},

@@ -28,8 +28,8 @@ class MissileRefinementsTest : public testing::Fresh {};
 
 TEST_F(MissileRefinementsTest, CountsAtRealValuesStoredInLastRollOrNot) {
   const testing::Entry in{"Item ", 66, 0};
-  Check({
   // Glue leaves the row roll; the missiles store their count.
+  Check({
       {-51, in,                 {0},  "Soverign Glue, 1 oz.",  7.5,  66},
       {-51, {"Item ", 66, 30},  {9},  "Soverign Glue, 10 oz.", 75,   66},
       {-53, in,                 {0},  "Arrow +4, 2",           16,   2 },

@@ -41,11 +41,13 @@ TEST_F(CommandLineParse, Defaults) {
 }
 
 TEST_F(CommandLineParse, SeparateAndAttachedValues) {
+  // clang-format off
   for (const Args& args : {
-           Args{"--seed",  "42", "--data",           "my.dat", "--printer",            "/tmp/p",                     "--count", "7"},
-           Args{"--seed=42",      "--data=my.dat",          "--printer=/tmp/p",                  "--count=7"     },
-           Args{"--count", "7",  "--printer=/tmp/p", "--seed", "42", "--data=my.dat"}
-  }) {
+           Args{"--seed", "42", "--data", "my.dat", "--printer", "/tmp/p", "--count", "7"},
+           Args{"--seed=42", "--data=my.dat", "--printer=/tmp/p", "--count=7"},
+           Args{"--count", "7", "--printer=/tmp/p", "--seed", "42", "--data=my.dat"}
+       }) {
+    // clang-format on
     const CommandLine line = ParseCommandLine(args);
     EXPECT_EQ(line.Seed, 42u);
     EXPECT_EQ(line.DataFile, "my.dat");
@@ -108,6 +110,7 @@ struct CategoryCase {
 };
 
 TEST_F(CommandLineParse, CategoriesByNameAndNumber) {
+  // clang-format off
   const std::vector<CategoryCase> cases = {
       {{"--only", "potions"},                         Flags({1})                  },
       {{"--only", "potions,swords"},                  Flags({1, 7})               },
@@ -118,9 +121,10 @@ TEST_F(CommandLineParse, CategoriesByNameAndNumber) {
       {{"--exclude", "armor,misc-weapons,1"},         Flags({2, 3, 4, 5, 7})      },
       {{"--only", "scrolls,rings", "--exclude", "3"}, Flags({2})                  },
       {{"--exclude", "3", "--only", "scrolls,rings"}, Flags({2})                  },
- // The menu allows every category off, so the interactive program does too.
+      // The menu allows every category off, so the interactive program does too.
       {{"--exclude", "1,2,3,4,5,6,7,8"},              Flags({})                   },
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(ParseCommandLine(c.args).IncludeFlags, c.flags) << ::testing::PrintToString(c.args);
   }
@@ -132,6 +136,7 @@ struct UsageCase {
 };
 
 TEST_F(CommandLineParse, UsageErrorsSayWhatIsWrong) {
+  // clang-format off
   const std::vector<UsageCase> cases = {
       {{"--bogus"},                                                 "--bogus"    },
       {{"-x"},                                                      "-x"         },
@@ -164,11 +169,12 @@ TEST_F(CommandLineParse, UsageErrorsSayWhatIsWrong) {
       {{"--explain"},                                               "--explain"  },
       {{"--explain", "--odds"},                                     "--explain"  },
       {{"--explain=yes", "--count", "1"},                           "--explain"  },
- // --check and --odds take --format too, as text or json only; the menu does not.
+      // --check and --odds take --format too, as text or json only; the menu does not.
       {{"--format=text", "--seed", "3"},                            "--format"   },
       {{"--check", "--format", "csv"},                              "csv"        },
       {{"--format=markdown", "--odds"},                             "markdown"   },
   };
+  // clang-format on
   for (const auto& c : cases) {
     try {
       ParseCommandLine(c.args);

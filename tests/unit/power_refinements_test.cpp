@@ -41,6 +41,7 @@ int FirstFace(int code) {
 }
 
 const std::vector<PowerCase>& PowerCases() {
+  // clang-format off
   static const std::vector<PowerCase> cases = {
       {-8,  1,   "(Werebears)",                                            75,  1,        0 },
       {-8,  5,   "(Werebears)",                                            75,  5,        0 },
@@ -169,10 +170,11 @@ const std::vector<PowerCase>& PowerCases() {
       {-21, 81,  " 4 Persons",                                             250, 81,       0 },
       {-21, 100, " 4 Persons",                                             250, 100,      0 },
 
- // The number goes into the text only; Charges stays as it was.
+      // The number goes into the text only; Charges stays as it was.
       {-22, 20,  "20 Charges)",                                            200, kRowRoll, 0 },
       {-22, 80,  "80 Charges)",                                            200, kRowRoll, 0 },
   };
+  // clang-format on
   return cases;
 }
 

@@ -36,52 +36,53 @@ testing::Outcome RunCase(const ScrollCase& c, const std::string& entry) {
 }
 
 TEST_F(SpellScrollTest, RowRollChoosesCountAndLevelRangeClassRollTheCaster) {
+  // clang-format off
   const std::vector<ScrollCase> cases = {
-  // One spell, arcane only.
+      // One spell, arcane only.
       {1,   0,   0, 10,  " (Illusionist Level 1)", 1   },
       {10,  0,   3, 11,  " (Magic-User Level 4)",  64  },
       {11,  0,   5, 100, " (Magic-User Level 6)",  216 },
       {12,  0,   3, 57,  " (Magic-User Level 4)",  64  },
       {16,  0,   5, 1,   " (Illusionist Level 6)", 216 },
- // One spell, variant 1: divine 2 to 7, arcane 2 to 9.
+      // One spell, variant 1: divine 2 to 7, arcane 2 to 9.
       {17,  30,  5, 25,  " (Druid Level 7)",       343 },
       {17,  31,  0, 11,  " (Magic-User Level 2)",  8   },
       {19,  31,  7, 10,  " (Illusionist Level 9)", 729 },
       {19,  1,   0, 26,  " (Cleric Level 2)",      8   },
- // Two spells.
+      // Two spells.
       {20,  0,   3, 57,  " (Magic-User Level 4)",  128 },
       {24,  0,   0, 50,  " (Magic-User Level 1)",  2   },
       {25,  30,  0, 26,  " (Cleric Level 1)",      2   },
       {27,  31,  7, 11,  " (Magic-User Level 8)",  1024},
- // Three spells.
+      // Three spells.
       {28,  0,   2, 11,  " (Magic-User Level 3)",  81  },
       {32,  0,   3, 10,  " (Illusionist Level 4)", 192 },
       {33,  1,   0, 100, " (Cleric Level 2)",      24  },
       {34,  12,  3, 80,  " (Cleric Level 5)",      375 },
       {35,  100, 7, 9,   " (Illusionist Level 9)", 2187},
- // Four spells.
+      // Four spells.
       {36,  0,   5, 11,  " (Magic-User Level 6)",  864 },
       {39,  0,   0, 10,  " (Illusionist Level 1)", 4   },
       {40,  31,  0, 10,  " (Illusionist Level 1)", 4   },
       {42,  30,  5, 25,  " (Druid Level 6)",       864 },
- // Five spells.
+      // Five spells.
       {43,  0,   1, 57,  " (Magic-User Level 2)",  40  },
       {46,  0,   5, 57,  " (Magic-User Level 6)",  1080},
       {47,  31,  7, 50,  " (Magic-User Level 8)",  2560},
       {49,  30,  0, 26,  " (Cleric Level 1)",      5   },
- // Six spells; variant 3: divine 3 to 6, arcane 3 to 8.
+      // Six spells; variant 3: divine 3 to 6, arcane 3 to 8.
       {50,  0,   2, 57,  " (Magic-User Level 3)",  162 },
       {52,  0,   5, 57,  " (Magic-User Level 6)",  1296},
       {53,  30,  3, 1,   " (Druid Level 6)",       1296},
       {53,  1,   0, 25,  " (Druid Level 3)",       162 },
       {54,  31,  0, 100, " (Magic-User Level 3)",  162 },
       {54,  31,  5, 10,  " (Illusionist Level 8)", 3072},
- // Seven spells, arcane only: 1 to 8, then 2 to 9.
+      // Seven spells, arcane only: 1 to 8, then 2 to 9.
       {55,  0,   0, 57,  " (Magic-User Level 1)",  7   },
       {57,  0,   7, 57,  " (Magic-User Level 8)",  3584},
       {58,  0,   0, 57,  " (Magic-User Level 2)",  56  },
       {59,  0,   7, 10,  " (Illusionist Level 9)", 5103},
- // Seven spells, variant 4: divine 4 to 7, arcane 4 to 9; above 60 as 60.
+      // Seven spells, variant 4: divine 4 to 7, arcane 4 to 9; above 60 as 60.
       {60,  31,  5, 11,  " (Magic-User Level 9)",  5103},
       {60,  30,  0, 26,  " (Cleric Level 4)",      448 },
       {60,  1,   3, 25,  " (Druid Level 7)",       2401},
@@ -90,6 +91,7 @@ TEST_F(SpellScrollTest, RowRollChoosesCountAndLevelRangeClassRollTheCaster) {
       {65,  30,  3, 26,  " (Cleric Level 7)",      2401},
       {100, 31,  0, 10,  " (Illusionist Level 4)", 448 },
   };
+  // clang-format on
   for (const ScrollCase& c : cases) {
     const testing::Outcome out = RunCase(c, kEntry);
     const std::uint64_t draws = c.DivineOrArcane == 0 ? 2u : 3u;
