@@ -33,6 +33,11 @@ if [ "$mode" = contents ]; then
   end_checks "package $(basename "$deb"): fields and files as installed"
 fi
 
+# Installing on the machine itself changes the host: only when asked for.
+if [ -z "${QUORVANE_SYSTEM_TEST:-}" ]; then
+  echo "skipped: the system-wide dpkg -i test runs only with QUORVANE_SYSTEM_TEST=1"
+  exit 77
+fi
 if [ "$(id -u)" != 0 ]; then echo "not root: dpkg -i is not tried"; exit 77; fi
 if dpkg-query -W quorvane >/dev/null 2>&1 || [ -e /usr/bin/quorvane ] || [ -e /usr/share/quorvane ]; then
   echo "quorvane is already on this machine: dpkg -i is not tried"
