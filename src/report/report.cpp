@@ -44,10 +44,10 @@ void WriteFooter(std::string_view indent) {
 }
 
 void PagePause() {
-  screen::SelectWindow(4);
+  screen::SelectWindow(screen::PromptWindow);
   OutFile->Write(PressAnyKey);
   screen::WaitForKeyPress();
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
 }
 
 bool PausesAtPageEnd() {
@@ -82,7 +82,7 @@ void PrinterReport() {
 
 void ConsoleReport() {
   StartRun();
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   WriteLine(" Magical Treasure");
   OutFile->WriteLineEnd();
   while (MoreItems()) {
@@ -97,7 +97,7 @@ void ConsoleReport() {
   }
   PagePause();
   WriteFooter(" ");
-  screen::SelectWindow(4);
+  screen::SelectWindow(screen::PromptWindow);
   OutFile->Write(PressAnyKey);
   screen::WaitForKeyPress();
 }

@@ -14,7 +14,7 @@ bool RunNeverEnds();
 // The whole report to OutFile on the printer (or a batch stream).
 void PrinterReport();
 
-// The report in window 2, a page at a time, with pauses for a key.
+// The report in the main window, a page at a time, with pauses for a key.
 void ConsoleReport();
 
 }  // namespace quorvane::report

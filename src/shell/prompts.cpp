@@ -22,7 +22,7 @@ constexpr double MaxValueTarget = 30000000.0;
 void RunReport() {
   if (report::RunNeverEnds()) {
     // Refused, not started: the menu follows with every setting as it was.
-    screen::SelectWindow(4);
+    screen::SelectWindow(screen::PromptWindow);
     // Built by appends: g++ 12 at -O3 takes " " + a temporary for an overlapping copy.
     std::string why(" ");
     why += common::Capitalised(generation::NothingWorthText);
@@ -40,14 +40,14 @@ void RunReport() {
 }
 
 void AskValueModifier() {
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   screen::WriteLineEnd();
   screen::WriteLine("      Enter the ammount to modify the G.P. value of an item by, with 100");
   screen::WriteLine(" being normal value, 200 being twice normal value, 50 being only one-half");
   screen::WriteLine(" normal value, etc.  The maximum ammount you may enter is 1000, while the");
   screen::WriteLine(" minimum is 1.");
   do {
-    screen::SelectWindow(4);
+    screen::SelectWindow(screen::PromptWindow);
     screen::WriteText(" Enter the new magic item value modifier: ");
     screen::KeyboardChars keyboard;
     const double percent = common::ReadRealNumber(keyboard);
