@@ -198,9 +198,8 @@ TEST_F(DataCheckTest, JsonSummaryAndWarnings) {
 // unordered: a long name (line 5) before its own row's threshold (line 4), a
 // worthless category (line 1) after both. Text and JSON list them by line.
 TEST_F(DataCheckTest, WarningsInLineOrderInTextAndJson) {
-  const tables::CheckSummary summary =
-      Check(Lines({"50", "A", "0", "40", Long60, "0", "101", "C", "0"}) + Lines({"101", "Nothing", "0"}) +
-            OneRowTables(3, tables::TableCount));
+  const tables::CheckSummary summary = Check(Lines({"50", "A", "0", "40", Long60, "0", "101", "C", "0"}) +
+                                             Lines({"101", "Nothing", "0"}) + OneRowTables(3, tables::TableCount));
   const std::vector<std::string> expected = {
       "q.dat:1: category potions (tables 1 and 2): every item is worth nothing, so a report of this category alone "
       "would never end",
@@ -209,8 +208,8 @@ TEST_F(DataCheckTest, WarningsInLineOrderInTextAndJson) {
       "joins the text",
   };
   const std::string text = tables::CheckText(summary);
-  EXPECT_EQ(text.substr(text.find("\nWarnings: ")), "\nWarnings: 3\n" + expected[0] + "\n" + expected[1] + "\n" +
-                                                       expected[2] + "\n");
+  EXPECT_EQ(text.substr(text.find("\nWarnings: ")),
+            "\nWarnings: 3\n" + expected[0] + "\n" + expected[1] + "\n" + expected[2] + "\n");
   // The JSON's warnings as "q.dat:LINE: MESSAGE", in the order the document has them.
   const std::string json = tables::CheckJson(summary);
   std::vector<std::string> listed;
