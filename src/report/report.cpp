@@ -73,10 +73,10 @@ void WriteFooter(std::string_view indent) {
 }
 
 void PagePause() {
-  screen::SelectWindow(4);
+  screen::SelectWindow(screen::PromptWindow);
   OutFile->Write(PressAnyKey);
   screen::WaitForKeyPress();
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
 }
 
 bool PausesAtPageEnd() {
@@ -135,7 +135,7 @@ void PrinterReport(const RunSettings& settings, common::TextSink& out) {
 
 void ConsoleReport(const RunSettings& settings, common::TextSink& out) {
   const RunScope run(settings, out);
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   WriteLine(" Magical Treasure");
   OutFile->WriteLineEnd();
   while (MoreItems()) {
@@ -150,7 +150,7 @@ void ConsoleReport(const RunSettings& settings, common::TextSink& out) {
   }
   PagePause();
   WriteFooter(" ");
-  screen::SelectWindow(4);
+  screen::SelectWindow(screen::PromptWindow);
   OutFile->Write(PressAnyKey);
   screen::WaitForKeyPress();
 }

@@ -23,7 +23,7 @@ bool RunNeverEnds(const RunSettings& settings);
 // The whole report to out in the settings' format; in text, the printer report.
 void PrinterReport(const RunSettings& settings, common::TextSink& out);
 
-// The report in window 2, a page at a time, with pauses for a key; out is the console.
+// The report in the main window, a page at a time, with pauses for a key; out is the console.
 void ConsoleReport(const RunSettings& settings, common::TextSink& out);
 
 }  // namespace quorvane::report

@@ -202,11 +202,26 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   throw UsageError("unknown option " + std::string(name) + " (see --help)");
 }
 
+// An option by its name, its short name, or (as getopt_long takes them) any
+// abbreviation of a long name that fits that one option alone.
 const Option& FindOption(std::string_view name) {
   for (const Option& option : OptionTable) {
     if (name == option.Name || (!option.ShortName.empty() && name == option.ShortName)) return option;
   }
-  UnknownOption(name);
+  std::vector<const Option*> candidates;
+  if (name.starts_with("--") && name.size() > 2) {
+    for (const Option& option : OptionTable) {
+      if (option.Name.starts_with(name)) candidates.push_back(&option);
+    }
+  }
+  if (candidates.size() == 1) return *candidates.front();
+  if (candidates.empty()) UnknownOption(name);
+  std::string names;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    names += i == 0 ? "" : i + 1 == candidates.size() ? " or " : ", ";
+    names += candidates[i]->Name;
+  }
+  throw UsageError("option " + std::string(name) + " is ambiguous: " + names);
 }
 
 RunMode ModeOf(const ParseState& state) {
@@ -248,32 +263,40 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   ParseState state;
   CommandLine& line = state.Line;
   bool optionsEnded = false;
+  // --help and --version win over anything else on the line, a faulty argument
+  // included: the first fault is reported only when neither is there.
+  std::optional<UsageError> firstFault;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
       continue;
     }
-    if (optionsEnded || argument.empty() || argument[0] != '-') {
-      throw UsageError("unexpected argument " + Quoted(argument) + ": quorvane takes options only (see --help)");
-    }
-    std::string_view name = argument;
-    std::optional<std::string_view> attached;
-    if (const auto equals = name.find('='); name.starts_with("--") && equals != std::string_view::npos) {
-      attached = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    }
-    const Option& option = FindOption(name);
-    if (option.Argument.empty()) {
-      if (attached) throw UsageError(std::string(name) + " takes no value");
-      option.Set(state, {});
-    } else if (attached) {
-      option.Set(state, *attached);
-    } else {
-      if (i + 1 >= arguments.size()) throw UsageError(std::string(name) + " needs a value");
-      option.Set(state, arguments[++i]);
+    try {
+      if (optionsEnded || argument.empty() || argument[0] != '-') {
+        throw UsageError("unexpected argument " + Quoted(argument) + ": quorvane takes options only (see --help)");
+      }
+      std::string_view name = argument;
+      std::optional<std::string_view> attached;
+      if (const auto equals = name.find('='); name.starts_with("--") && equals != std::string_view::npos) {
+        attached = name.substr(equals + 1);
+        name = name.substr(0, equals);
+      }
+      const Option& option = FindOption(name);
+      if (option.Argument.empty()) {
+        if (attached) throw UsageError(std::string(option.Name) + " takes no value");
+        option.Set(state, {});
+      } else if (attached) {
+        option.Set(state, *attached);
+      } else {
+        if (i + 1 >= arguments.size()) throw UsageError(std::string(option.Name) + " needs a value");
+        option.Set(state, arguments[++i]);
+      }
+    } catch (const UsageError& fault) {
+      if (!firstFault) firstFault = fault;
     }
   }
+  if (firstFault && !state.Help && !state.Version) throw *firstFault;
   ApplyCategoryLists(state);
   line.Mode = ModeOf(state);
   if (line.Mode == RunMode::Help || line.Mode == RunMode::Version) return std::move(line);
@@ -367,10 +390,13 @@ std::string HelpText() {
   text += Wrapped("LIST is comma-separated names (in any letter case) or numbers: " +
                   CategoryList([](int n) { return " (" + std::to_string(n) + ")"; }) +
                   ". An option given twice keeps its last value.");
-  text +=
-      "Exit status: 0 on success, 64 for a usage error, 65 for a report that could\n"
-      "never end (no item under the switches is worth anything), otherwise the\n"
-      "number of the run-time error shown.\n";
+  text += Wrapped(
+      "Exit status: 0 on success, 64 for a usage error, 65 for a report that could never end (no item under the "
+      "switches is worth anything), 70 for a fault of the program itself, 128+N when ended by signal N (130 for "
+      "Ctrl-C), otherwise the number of the run-time error shown.");
+  text += "\nThe manual page has the rest (the menu, the data file, the files searched):\n  man quorvane\n";
+  text += "Report bugs to: " + std::string{common::BugReportAddress} + "\n";
+  text += "quorvane home page: <" + std::string{common::HomePage} + ">\n";
   return text;
 }
 

@@ -18,7 +18,7 @@ namespace quorvane::shell {
 void RunReport(const report::RunSettings& settings) {
   if (report::RunNeverEnds(settings)) {
     // Refused, not started: the menu follows with every setting as it was.
-    screen::SelectWindow(4);
+    screen::SelectWindow(screen::PromptWindow);
     // Built by appends: g++ 12 at -O3 takes " " + a temporary for an overlapping copy.
     std::string why(" ");
     why += common::Capitalised(generation::NothingWorthText);
@@ -36,14 +36,14 @@ void RunReport(const report::RunSettings& settings) {
 }
 
 void AskValueModifier() {
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   screen::WriteLineEnd();
   screen::WriteLine("      Enter the ammount to modify the G.P. value of an item by, with 100");
   screen::WriteLine(" being normal value, 200 being twice normal value, 50 being only one-half");
   screen::WriteLine(" normal value, etc.  The maximum ammount you may enter is 1000, while the");
   screen::WriteLine(" minimum is 1.");
   for (;;) {
-    screen::SelectWindow(4);
+    screen::SelectWindow(screen::PromptWindow);
     screen::WriteText(" Enter the new magic item value modifier: ");
     screen::KeyboardChars keyboard;
     const double typed = common::ReadRealNumber(keyboard);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/build_info.hpp"
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
 #include "shell/options.hpp"
@@ -203,11 +204,13 @@ TEST_F(CommandLineParse, ConventionsUsersKnow) {
 
 TEST_F(CommandLineParse, AMisspeltOptionNamesTheNearestOne) {
   const std::vector<std::pair<const char*, const char*>> cases = {
-      {"--cuont",      "unknown option --cuont; did you mean --count?"       },
-      {"--seeds",      "unknown option --seeds; did you mean --seed?"        },
-      {"--no-value",   "unknown option --no-value; did you mean --no-values?"},
-      {"--exlcude",    "unknown option --exlcude; did you mean --exclude?"   },
-      {"--frobnicate", "unknown option --frobnicate (see --help)"            },
+      {"--cuont",      "unknown option --cuont; did you mean --count?"        },
+      {"--seeds",      "unknown option --seeds; did you mean --seed?"         },
+      {"--no-valeus",  "unknown option --no-valeus; did you mean --no-values?"},
+ // Not the start of an option's name, so no abbreviation.
+      {"--xplain",     "unknown option --xplain; did you mean --explain?"     },
+      {"--exlcude",    "unknown option --exlcude; did you mean --exclude?"    },
+      {"--frobnicate", "unknown option --frobnicate (see --help)"             },
   };
   for (const auto& [argument, message] : cases) {
     try {
@@ -216,6 +219,65 @@ TEST_F(CommandLineParse, AMisspeltOptionNamesTheNearestOne) {
     } catch (const shell::UsageError& error) {
       EXPECT_EQ(std::string(error.what()), message);
     }
+  }
+}
+
+// As getopt_long takes them: the start of a long name stands for the one option it fits.
+TEST_F(CommandLineParse, AnAbbreviationThatFitsOneOptionIsThatOption) {
+  const CommandLine line = ParseCommandLine({"--cou", "3", "--se=7", "--no-v", "--form", "json", "--exp"});
+  EXPECT_EQ(line.Settings.Count, 3);
+  EXPECT_EQ(line.Settings.Seed, 7u);
+  EXPECT_FALSE(line.Settings.PrintValue);
+  EXPECT_EQ(line.Settings.Format->Name, "json");
+  EXPECT_TRUE(line.Settings.Explain);
+  EXPECT_EQ(ParseCommandLine({"--h"}).Mode, shell::RunMode::Help);
+  EXPECT_EQ(ParseCommandLine({"--vers"}).Mode, shell::RunMode::Version);
+  EXPECT_EQ(ParseCommandLine({"--ch"}).Mode, shell::RunMode::Check);
+  // The whole name is itself, and an abbreviation is told of by the option's whole name.
+  EXPECT_EQ(ParseCommandLine({"--odds"}).Mode, shell::RunMode::Odds);
+  const std::vector<std::pair<Args, const char*>> faults = {
+      {{"--cou"},         "--count needs a value"                           },
+      {{"--ch=1"},        "--check takes no value"                          },
+      {{"--c", "3"},      "option --c is ambiguous: --count or --check"     },
+      {{"--ex"},          "option --ex is ambiguous: --exclude or --explain"},
+      {{"--o=rings"},     "option --o is ambiguous: --only or --odds"       },
+      {{"--v", "5"},      "option --v is ambiguous: --value or --version"   },
+      {{"--=3"},          "unknown option -- (see --help)"                  },
+      {{"--counts", "3"}, "unknown option --counts; did you mean --count?"  },
+  };
+  for (const auto& [args, message] : faults) {
+    try {
+      ParseCommandLine(args);
+      ADD_FAILURE() << "accepted " << ::testing::PrintToString(args);
+    } catch (const shell::UsageError& error) {
+      EXPECT_EQ(std::string(error.what()), message) << ::testing::PrintToString(args);
+    }
+  }
+}
+
+// --help and --version are answered whatever else the line holds.
+TEST_F(CommandLineParse, HelpAndVersionWinOverAnyOtherArgument) {
+  const std::vector<std::pair<Args, shell::RunMode>> cases = {
+      {{"--help", "--bogus"},                           shell::RunMode::Help   },
+      {{"--bogus", "--help"},                           shell::RunMode::Help   },
+      {{"stray", "-h"},                                 shell::RunMode::Help   },
+      {{"--count", "x", "--version"},                   shell::RunMode::Version},
+      {{"--check", "--odds", "--count", "3", "--help"}, shell::RunMode::Help   },
+      {{"--version", "--format", "xml", "--c"},         shell::RunMode::Version},
+      {{"--help", "--version"},                         shell::RunMode::Help   },
+  };
+  for (const auto& [args, mode] : cases) {
+    EXPECT_EQ(ParseCommandLine(args).Mode, mode) << ::testing::PrintToString(args);
+  }
+  // After "--" it is an argument, and a value of an option is that option's.
+  EXPECT_THROW(ParseCommandLine({"--", "--help"}), shell::UsageError);
+  EXPECT_THROW(ParseCommandLine({"--count", "--help"}), shell::UsageError);
+  // Without them the first fault is the one reported.
+  try {
+    ParseCommandLine({"--bogus", "stray", "--count"});
+    ADD_FAILURE() << "accepted";
+  } catch (const shell::UsageError& error) {
+    EXPECT_EQ(std::string(error.what()), "unknown option --bogus (see --help)");
   }
 }
 
@@ -246,6 +308,14 @@ TEST_F(CommandLineHelp, ListsEveryOptionOfTheTable) {
                                    "(default: " + std::string(common::DefaultPrinterPath) + ")\n"}) {
     EXPECT_NE(help.find(shown), std::string::npos) << shown;
   }
+  // Every exit status, then where the rest is and where to report bugs, as GNU tools end it.
+  for (const std::string_view status : {"0 on success", "64 for", "65 for", "70 for", "128+N"}) {
+    EXPECT_NE(help.find(status), std::string::npos) << status;
+  }
+  const std::string ending = "\n  man quorvane\nReport bugs to: " + std::string(common::BugReportAddress) +
+                             "\nquorvane home page: <" + std::string(common::HomePage) + ">\n";
+  ASSERT_GE(help.size(), ending.size());
+  EXPECT_EQ(help.substr(help.size() - ending.size()), ending);
   // It is read on the terminal the menu needs: 80 columns.
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
