@@ -16,6 +16,7 @@
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
+#include "generation/run_plan.hpp"
 #include "report/formats.hpp"
 #include "report/report.hpp"
 #include "tables/item_tables.hpp"
@@ -42,9 +43,17 @@ class DevNull {
   common::BufferedSink sink_;
 };
 
-// One item an iteration from seed 1, through the four calls of a report, then afterItem().
+// One item an iteration from seed 1, through the four calls of a report under
+// a run plan, handed to the format named, then afterItem().
 template <typename AfterItem>
-void MakeItems(benchmark::State& state, AfterItem afterItem) {
+void MakeItems(benchmark::State& state, std::string_view format, bool values, AfterItem afterItem) {
+  DevNull out;
+  common::PrintValue = values;
+  const generation::RunPlan plan;
+  const generation::PlanScope planned(plan);
+  const auto writer = report::FindOutputFormat(format)->Start(out.Sink(), {.PrintValue = values, .Plan = &plan});
+  generation::SetItemOutput(writer.get());
+  writer->Heading();
   generation::SeedSetting = 1;
   generation::SeedGenerator();
   for (auto _ : state) {
@@ -54,32 +63,25 @@ void MakeItems(benchmark::State& state, AfterItem afterItem) {
     generation::FinishItem();
     afterItem();
   }
+  generation::SetItemOutput(nullptr);
   benchmark::DoNotOptimize(common::TotalValue);
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_MakeItem(benchmark::State& state) {
-  DevNull out;
-  common::OutFile = &out.Sink();
-  common::PrintValue = state.range(0) != 0;
-  MakeItems(state, [] {});
-  common::OutFile = nullptr;
+  MakeItems(state, "text", state.range(0) != 0, [] {});
 }
 BENCHMARK(BM_MakeItem)->Arg(1)->Arg(0)->ArgName("values");
 
 // The same with every draw recorded, as --explain does, the record emptied after each item.
 void BM_MakeItemRecorded(benchmark::State& state) {
-  DevNull out;
-  common::OutFile = &out.Sink();
-  common::PrintValue = true;
   std::vector<generation::RollRecord> rolls;
   generation::RecordRolls(&rolls);
-  MakeItems(state, [&rolls] {
+  MakeItems(state, "text", true, [&rolls] {
     benchmark::DoNotOptimize(rolls.data());
     rolls.clear();
   });
   generation::RecordRolls(nullptr);
-  common::OutFile = nullptr;
 }
 BENCHMARK(BM_MakeItemRecorded);
 
@@ -97,21 +99,9 @@ void BM_PrinterReport(benchmark::State& state) {
 }
 BENCHMARK(BM_PrinterReport)->Unit(benchmark::kMillisecond);
 
-// The same items as one JSON document, as in `quorvane --format json --count N > /dev/null`:
-// the printer lines go nowhere and the format writes each item.
+// The same items as one JSON document, as in `quorvane --format json --count N > /dev/null`.
 void BM_MakeJsonItem(benchmark::State& state) {
-  DevNull out;
-  common::NullSink discard;
-  common::OutFile = &discard;
-  common::PrintValue = true;
-  const report::OutputFormat& json = *report::FindOutputFormat("json");
-  const report::FormatContext context;
-  report::FormatListener listener(json, out.Sink(), context);
-  json.Heading(out.Sink(), context);
-  generation::SetItemListener(&listener);
-  MakeItems(state, [] {});
-  generation::SetItemListener(nullptr);
-  common::OutFile = nullptr;
+  MakeItems(state, "json", true, [] {});
 }
 BENCHMARK(BM_MakeJsonItem);
 

@@ -48,9 +48,7 @@ void PrinterSink::Write(std::string_view text) {
 void PrinterSink::WriteLineEnd() { Write("\r\n"); }
 
 BufferedSink::BufferedSink(int fd, std::string name)
-    : fd_(fd), name_(std::move(name)), data_(std::make_unique_for_overwrite<char[]>(Capacity)) {
-  buffered_ = this;
-}
+    : fd_(fd), name_(std::move(name)), data_(std::make_unique_for_overwrite<char[]>(Capacity)) {}
 
 BufferedSink::~BufferedSink() {
   // Whatever is left goes out even when the program ends by an error.
@@ -71,6 +69,18 @@ void BufferedSink::Write(std::string_view text) {
 void BufferedSink::WriteLineEnd() {
   *Room(1) = LineEnd;
   ++size_;
+}
+
+void BufferedSink::WriteLine(std::string_view text) {
+  if (text.size() >= Capacity) {
+    Write(text);
+    WriteLineEnd();
+    return;
+  }
+  char* room = Room(text.size() + 1);
+  text.copy(room, text.size());
+  room[text.size()] = LineEnd;
+  size_ += text.size() + 1;
 }
 
 void BufferedSink::Flush() {

@@ -8,23 +8,17 @@
 
 namespace quorvane::common {
 
-class BufferedSink;
-
 class TextSink {
  public:
   virtual ~TextSink() = default;
   virtual void Write(std::string_view text) = 0;
   virtual void WriteLineEnd() = 0;
+  // The text and a line end.
+  virtual void WriteLine(std::string_view text) {
+    Write(text);
+    WriteLineEnd();
+  }
   virtual void Flush() {}
-  // The buffered stream that this sink is, so that a report can write into its
-  // buffer in place; null for every other sink.
-  BufferedSink* Buffered() const { return buffered_; }
-  // True for a sink that throws everything away, so that nothing need be made for it.
-  bool Discards() const { return discards_; }
-
- protected:
-  BufferedSink* buffered_ = nullptr;
-  bool discards_ = false;
 };
 
 // The printer: a file opened for appending, so that no earlier report is ever
@@ -56,6 +50,7 @@ class BufferedSink final : public TextSink {
   BufferedSink& operator=(const BufferedSink&) = delete;
   void Write(std::string_view text) override;
   void WriteLineEnd() override;
+  void WriteLine(std::string_view text) override;
   void Flush() override;
 
   // Writing in place: Room(n) gives space for n characters (n at most
@@ -85,7 +80,6 @@ class StringSink final : public TextSink {
 // Discards everything; for benchmarks and tests.
 class NullSink final : public TextSink {
  public:
-  NullSink() { discards_ = true; }
   void Write(std::string_view) override {}
   void WriteLineEnd() override {}
 };

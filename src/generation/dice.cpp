@@ -20,6 +20,8 @@ constinit Mt19937 Engine = [] {
 bool Detour = false;
 std::uint64_t Drawn = 0;
 std::vector<RollRecord>* Record = nullptr;
+std::uint64_t DryDraws = 0;
+bool Dry = false;
 
 namespace {
 
@@ -41,8 +43,8 @@ static_assert([] {
   return true;
 }());
 
-// The detour is taken while a script or a record needs to see every draw.
-void UpdateDetour() { Detour = !Script.empty() || Record != nullptr; }
+// The detour is taken while a script, a record or a dry trial needs to see every draw.
+void UpdateDetour() { Detour = Dry || !Script.empty() || Record != nullptr; }
 
 constexpr std::uint32_t Twisted(std::uint32_t word, std::uint32_t next, std::uint32_t far) {
   const std::uint32_t joined = (word & UpperBit) | (next & LowerBits);
@@ -76,6 +78,10 @@ std::int32_t RollAgainWhileUneven(std::uint32_t n, std::uint64_t product) {
 }
 
 std::int32_t RollByDetour(std::int32_t n, RollFor what) {
+  if (Dry) {
+    ++DryDraws;
+    return 0;
+  }
   ++Drawn;
   std::int32_t result = 0;
   if (!Script.empty()) {
@@ -135,5 +141,20 @@ void RecordRolls(std::vector<RollRecord>* record) {
 }
 
 std::uint64_t RollsDrawn() { return Drawn; }
+
+DryDice::DryDice() {
+  if (Dry) throw std::logic_error("dry dice within dry dice");
+  Dry = true;
+  DryDraws = 0;
+  UpdateDetour();
+}
+
+DryDice::~DryDice() {
+  Dry = false;
+  DryDraws = 0;
+  UpdateDetour();
+}
+
+std::uint64_t DryDice::Drawn() const { return DryDraws; }
 
 }  // namespace quorvane::generation

@@ -66,6 +66,19 @@ struct RollRecord {
 // the order drawn; nullptr stops recording. The caller owns and empties it.
 void RecordRolls(std::vector<RollRecord>* record);
 
+// While one lasts, every draw gives 0 and is only counted: the engine, the
+// script and the record are left as they are. For trying an item's steps to
+// see whether they draw at all (the run plan).
+class DryDice {
+ public:
+  DryDice();
+  ~DryDice();
+  DryDice(const DryDice&) = delete;
+  DryDice& operator=(const DryDice&) = delete;
+  // The draws made since it began.
+  std::uint64_t Drawn() const;
+};
+
 namespace dice_detail {
 
 // MT19937 (32-bit, the standard parameters), its state twisted a whole block
@@ -96,6 +109,8 @@ extern Mt19937 Engine;
 extern bool Detour;
 extern std::uint64_t Drawn;
 extern std::vector<RollRecord>* Record;  // RecordRolls's record, or none
+extern std::uint64_t DryDraws;           // while a DryDice lasts; otherwise 0
+extern bool Dry;
 
 void MakeBlock();
 std::int32_t RollByDetour(std::int32_t n, RollFor what);

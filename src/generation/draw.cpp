@@ -5,6 +5,7 @@
 
 #include "common/settings.hpp"
 #include "generation/dice.hpp"
+#include "generation/run_plan.hpp"
 #include "tables/item_tables.hpp"
 
 namespace quorvane::generation {
@@ -66,47 +67,6 @@ constexpr std::array<ByRoll, common::CategoryCount + 1> TableBySubTableRoll = []
   return tables;
 }();
 
-// The category of each category roll under the switches it was made for.
-struct CategoryLookup {
-  common::CategorySwitches Switches{};
-  bool Made = false;
-  bool AnyOn = false;
-  ByRoll CategoryByRoll{};
-};
-CategoryLookup KeptCategories;
-
-const CategoryLookup& CurrentCategories() {
-  if (!KeptCategories.Made || KeptCategories.Switches != common::IncludeFlags) [[unlikely]] {
-    KeptCategories.Switches = common::IncludeFlags;
-    KeptCategories.AnyOn = AnyCategoryOn();
-    for (int roll = 1; roll <= 100; ++roll)
-      KeptCategories.CategoryByRoll[static_cast<std::size_t>(roll)] = static_cast<std::uint8_t>(CategoryOfRoll(roll));
-    KeptCategories.Made = true;
-  }
-  return KeptCategories;
-}
-
-// The row of each row roll in every table, for the tables' edition it was made from.
-struct RowLookup {
-  std::uint32_t Edition = 0;
-  bool Made = false;
-  std::array<ByRoll, tables::TableCount + 1> RowByRoll{};
-};
-RowLookup KeptRows;
-
-const RowLookup& CurrentRows() {
-  if (!KeptRows.Made || KeptRows.Edition != tables::TablesEdition) [[unlikely]] {
-    for (int t = 0; t <= tables::TableCount; ++t) {
-      for (int roll = 1; roll <= 100; ++roll)
-        KeptRows.RowByRoll[static_cast<std::size_t>(t)][static_cast<std::size_t>(roll)] =
-            static_cast<std::uint8_t>(RowOfRoll(t, roll));
-    }
-    KeptRows.Edition = tables::TablesEdition;
-    KeptRows.Made = true;
-  }
-  return KeptRows;
-}
-
 }  // namespace
 
 std::string_view CategoryName(int category) { return CategoryNames[static_cast<std::size_t>(category)]; }
@@ -138,12 +98,15 @@ int RowOfRoll(int table, int roll) {
 }
 
 void ChooseTable() {
-  const CategoryLookup& lookup = CurrentCategories();
-  if (!lookup.AnyOn) throw std::logic_error("ChooseTable with every category switched off");
+  // A run looks the rolls up in its plan; outside a run they are worked out.
+  const RunPlan* plan = ActivePlan;
+  if (!(plan != nullptr ? plan->AnyCategoryOn() : AnyCategoryOn())) {
+    throw std::logic_error("ChooseTable with every category switched off");
+  }
   TableNo = 0;
   while (TableNo == 0) {
     RollPercent(RollFor::Category);
-    const int category = lookup.CategoryByRoll[static_cast<std::size_t>(LastRoll)];
+    const int category = plan != nullptr ? plan->CategoryOfRoll(LastRoll) : CategoryOfRoll(LastRoll);
     if (category != 0) {
       RollPercent(RollFor::Table);
       TableNo = TableBySubTableRoll[static_cast<std::size_t>(category)][static_cast<std::size_t>(LastRoll)];
@@ -154,7 +117,9 @@ void ChooseTable() {
 void ChooseRow() {
   RowNo = 0;
   RollPercent(RollFor::Row);
-  RowNo = CurrentRows().RowByRoll[TableNo][static_cast<std::size_t>(LastRoll)];
+  const RunPlan* plan = ActivePlan;
+  RowNo =
+      static_cast<std::uint8_t>(plan != nullptr ? plan->RowOfRoll(TableNo, LastRoll) : RowOfRoll(TableNo, LastRoll));
   if (RowNo == 0) throw std::logic_error("item table without a closing row");
 }
 

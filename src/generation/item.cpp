@@ -13,6 +13,7 @@
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/refinements/refinements.hpp"
+#include "generation/run_plan.hpp"
 #include "tables/item_tables.hpp"
 
 namespace quorvane::generation {
@@ -23,7 +24,7 @@ std::int16_t Charges = 0;
 
 namespace {
 
-ItemListener* Listener = nullptr;
+ItemOutput* Output = nullptr;
 
 // What AddNamePrefix does for a table's rows from FirstRow on: the text it
 // appends and, for rods, staves and wands, the charges MostCharges - Roll(Die).
@@ -67,14 +68,6 @@ constexpr PrefixPieces PaddedPrefixes = [] {
   return padded;
 }();
 
-// The mark that AddNamePrefix leaves on an item line that holds its prefix alone.
-constexpr std::uint8_t PrefixMark(std::uint8_t line) { return static_cast<std::uint8_t>(line + 1); }
-
-// True when ItemLine holds the prefix of its line of NamePrefixes and nothing else.
-bool HoldsPrefixAlone(std::uint8_t line) {
-  return ItemLine.MarkLeft() == PrefixMark(line) || std::string_view(ItemLine) == NamePrefixes[line].Text;
-}
-
 // The index of the last line for the row's table whose first row it has reached.
 constexpr std::uint8_t NamePrefixOf(int table, int row) {
   std::uint8_t found = 0;
@@ -94,147 +87,75 @@ constexpr auto NamePrefixByRow = [] {
   return lines;
 }();
 
-// Room for a written line: the item text, "Gp. Value: " behind blanks, the
-// value, and what the whole pieces below may write past the end.
-constexpr std::size_t LineRoom = ItemLineLength + 64 + 11 + common::MaxRoundedLength + 16;
-
-// Writes the item text and, with PrintValue, its value column at out (which
-// has LineRoom); returns the length. "Gp. Value: " is right-justified in a
-// field of 69 minus the text's length, so it ends in column 69 unless the text
-// reaches past column 58 and then follows it directly; the value takes 7
-// columns. Text and blanks are written in whole pieces, past what is kept.
-std::size_t ComposeLine(char* out, const ItemText& text, double value) {
-  static constexpr char Blanks[65] = "                                                                ";
-  static constexpr std::string_view Label = "Gp. Value: ";
-  std::memcpy(out, text.data(), ItemLineLength);
-  char* end = out + text.size();
-  if (common::PrintValue) {
-    const int blanks = 69 - static_cast<int>(text.size()) - static_cast<int>(Label.size());
-    std::memcpy(end, Blanks, 64);
-    end += std::max(blanks, 0);
-    std::memcpy(end, Label.data(), Label.size());
-    end = common::WriteRoundedField(end + Label.size(), value * 100, 7);
-  }
-  return static_cast<std::size_t>(end - out);
-}
-
-// Writes a line and its line end to OutFile; straight into its buffer when it has one.
-template <typename Compose>
-void WriteLine(std::size_t room, Compose compose) {
-  if (common::OutFile->Discards()) return;
-  if (common::BufferedSink* out = common::OutFile->Buffered()) {
-    char* at = out->Room(room + 1);
-    const std::size_t length = compose(at);
-    at[length] = common::BufferedSink::LineEnd;
-    out->Advance(length + 1);
-  } else {
-    char line[LineRoom];
-    common::OutFile->Write(std::string_view(line, compose(line)));
-    common::OutFile->WriteLineEnd();
-  }
-}
-
 std::string RowLocation() {
   return tables::DataFileName + " table " + std::to_string(TableNo) + " row " + std::to_string(RowNo);
 }
 
-// What does not change from one item of a row to the next, kept beside the
-// routines and made by them: the row's name prefix, its refinement code, its
-// text (prefix and name), and for a row without a refinement code or charges
-// the whole written line (the text, then the value column) and the modified
-// value. Made again when the tables (TablesEdition), the modifier or the
-// value switch have changed since.
-constexpr std::size_t KeptLineRoom = 104;  // longer lines are made anew each time
+const tables::ItemRow& CurrentRow() { return tables::ItemTables[TableNo][RowNo]; }
 
-struct alignas(64) RowFacts {
-  std::uint32_t Made = 0;   // the Generation it was made in; 0: never
-  std::uint8_t Prefix = 0;  // its line of NamePrefixes
-  std::uint8_t TextLength = 0;
-  std::uint8_t LineLength = 0;  // 0: no line kept
-  bool Fits = false;            // the value rounds to a 32-bit whole number
-  std::int8_t Code = 0;         // the refinement code, 0 for none
-  double Value = 0;
-  char Line[KeptLineRoom] = {};  // the text, and the value column when LineLength is not 0
-};
-static_assert(sizeof(RowFacts) == 128);
+// The steps that finish an item after AddNamePrefix, in order: the one list
+// that every item follows, and that the run plan follows to make once the item
+// of a row whose steps draw no die. A new step goes here, and so reaches every row.
+void AppendRowName() { AppendToItemLine(CurrentRow().Name); }
 
-struct FactsKey {
-  std::uint32_t Edition = 0;
-  double Modifier = 0;
-  bool PrintValue = false;
-  bool operator==(const FactsKey&) const = default;
-};
-
-FactsKey KeptFor;
-std::uint32_t Generation = 0;
-std::array<std::array<RowFacts, tables::MaxRows + 1>, tables::TableCount + 1> KeptFacts;
-
-void MakeFacts(RowFacts& facts, int table, int row) {
-  const tables::ItemRow& itemRow = tables::ItemTables[static_cast<std::size_t>(table)][static_cast<std::size_t>(row)];
-  facts.Prefix = NamePrefixByRow[static_cast<std::size_t>(table)][static_cast<std::size_t>(row)];
-  const NamePrefix& prefix = NamePrefixes[facts.Prefix];
-  ItemText text;
-  text = prefix.Text;
-  text.Append(itemRow.Name);
-  facts.TextLength = static_cast<std::uint8_t>(text.size());
-  std::fill(std::copy(text.data(), text.data() + text.size(), facts.Line), facts.Line + KeptLineRoom, '\0');
-  facts.LineLength = 0;
-  facts.Fits = common::FitsWhole32(common::RoundHalfAway(itemRow.Value), common::WholeRange::Full);
-  facts.Code = static_cast<std::int8_t>(tables::RefinementCodeOf(itemRow));
-  if (facts.Fits && facts.Code == 0 && prefix.Die == 0) {
-    facts.Value = itemRow.Value;
-    facts.Value *= common::ValueModifier;
-    char line[LineRoom];
-    const std::size_t length = ComposeLine(line, text, facts.Value);
-    if (length > 0 && length <= KeptLineRoom) {
-      std::fill(std::copy(line, line + length, facts.Line), facts.Line + KeptLineRoom, '\0');
-      facts.LineLength = static_cast<std::uint8_t>(length);
-    }
-  }
-  facts.Made = Generation;
-}
-
-const RowFacts& FactsOf(int table, int row) {
-  const FactsKey key{tables::TablesEdition, common::ValueModifier, common::PrintValue};
-  if (!(key == KeptFor) || Generation == 0) [[unlikely]] {
-    KeptFor = key;
-    ++Generation;
-  }
-  RowFacts& facts = KeptFacts[static_cast<std::size_t>(table)][static_cast<std::size_t>(row)];
-  if (facts.Made != Generation) [[unlikely]]
-    MakeFacts(facts, table, row);
-  return facts;
-}
-
-// Steps 1 to 5 of an item in full: name, refinement, charges and modifier; the
-// row's code and its range test are taken from its facts.
-void CompleteItem(const RowFacts& facts) {
-  const tables::ItemRow& row = tables::ItemTables[TableNo][RowNo];
-  if (HoldsPrefixAlone(facts.Prefix)) {
-    ItemLine.AssignStart(facts.Line, facts.TextLength);  // the same text, copied whole
-  } else {
-    AppendToItemLine(row.Name);
-  }
-  if (!facts.Fits) common::RaiseRuntimeError(common::InvalidRealError, RowLocation());
-  if (facts.Code != 0) {
-    RunRefinement(-facts.Code);
+void RefineOrTakeValue() {
+  const tables::ItemRow& row = CurrentRow();
+  const PlannedRow* planned = ActivePlan != nullptr ? &ActivePlan->Row(TableNo, RowNo) : nullptr;
+  const bool fits = planned != nullptr
+                        ? planned->Fits
+                        : common::FitsWhole32(common::RoundHalfAway(row.Value), common::WholeRange::Full);
+  if (!fits) common::RaiseRuntimeError(common::InvalidRealError, RowLocation());
+  const int code = planned != nullptr ? planned->Code : tables::RefinementCodeOf(row);
+  if (code != 0) {
+    RunRefinement(-code);
   } else {
     ItemValue = row.Value;
   }
-  if (Charges != 0) {
-    char text[24] = "  ";
-    char* end = std::to_chars(text + 2, text + sizeof text, Charges).ptr;
-    end = std::copy_n(" Charges", 8, end);
-    AppendToItemLine(std::string_view(text, static_cast<std::size_t>(end - text)));
-  }
-  ItemValue *= common::ValueModifier;
 }
+
+void AppendChargesText() {
+  if (Charges == 0) return;
+  char text[24] = "  ";
+  char* end = std::to_chars(text + 2, text + sizeof text, Charges).ptr;
+  end = std::copy_n(" Charges", 8, end);
+  AppendToItemLine(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+void ApplyModifier() { ItemValue *= common::ValueModifier; }
+
+using Step = void (*)();
+constexpr std::array<Step, 4> FinishingSteps = {AppendRowName, RefineOrTakeValue, AppendChargesText, ApplyModifier};
+
+// The steps from the given one on.
+void TakeStepsFrom(std::size_t first) {
+  for (std::size_t step = first; step < FinishingSteps.size(); ++step) FinishingSteps[step]();
+}
+
+// Everything a trial of a row's steps changes, and puts back.
+struct ItemState {
+  ItemState() : Line(ItemLine), Value(ItemValue), ChargesLeft(Charges), Roll(LastRoll), Table(TableNo), Row(RowNo) {}
+  ~ItemState() {
+    ItemLine = Line;
+    ItemValue = Value;
+    Charges = ChargesLeft;
+    LastRoll = Roll;
+    TableNo = Table;
+    RowNo = Row;
+  }
+  ItemState(const ItemState&) = delete;
+  ItemState& operator=(const ItemState&) = delete;
+  ItemText Line;
+  double Value;
+  std::int16_t ChargesLeft;
+  std::int16_t Roll;
+  std::uint8_t Table, Row;
+};
 
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const ItemText& text) { return out << std::string_view(text); }
 
-void SetItemListener(ItemListener* listener) { Listener = listener; }
+void SetItemOutput(ItemOutput* output) { Output = output; }
 
 void ResetGeneration() {
   ItemLine.clear();
@@ -245,45 +166,66 @@ void ResetGeneration() {
   RowNo = 0;
   ClearScript();
   RecordRolls(nullptr);
-  Listener = nullptr;
+  Output = nullptr;
 }
 
 void AddNamePrefix() {
-  // FinishItem reads the row's kept facts next: start fetching them now.
-  const char* facts = reinterpret_cast<const char*>(&KeptFacts[TableNo][RowNo]);
-  __builtin_prefetch(facts);
-  __builtin_prefetch(facts + 64);
   const std::uint8_t line = NamePrefixByRow[TableNo][RowNo];
   const NamePrefix& prefix = NamePrefixes[line];
   Charges = 0;
-  const bool startsLine = ItemLine.empty();
   ItemLine.AppendStart(PaddedPrefixes.Pieces[line], prefix.Text.size());
-  if (startsLine) ItemLine.Mark(PrefixMark(line));
   if (prefix.Die != 0) Charges = static_cast<std::int16_t>(prefix.MostCharges - Roll(prefix.Die, RollFor::Charges));
 }
 
 void FinishItem() {
-  const RowFacts& facts = FactsOf(TableNo, RowNo);
-  const bool kept = facts.LineLength != 0 && Charges == 0 && HoldsPrefixAlone(facts.Prefix);
-  if (kept) {
-    // The row's line as the steps below make it, kept from the row's first item.
-    ItemLine.AssignStart(facts.Line, facts.TextLength);
-    ItemValue = facts.Value;
-    WriteLine(KeptLineRoom, [&facts](char* out) {
-      std::memcpy(out, facts.Line, KeptLineRoom);
-      return std::size_t{facts.LineLength};
-    });
+  if (ActivePlan != nullptr) {
+    const PlannedRow& planned = ActivePlan->Row(TableNo, RowNo);
+    // The plan's texts start from the prefix alone, as every item of a run does.
+    if (ItemLine.size() == planned.PrefixLength) [[likely]] {
+      if (planned.Kept) {
+        ItemLine.AssignStart(ActivePlan->TextAt(planned.FinishedAt), planned.FinishedLength);
+        ItemValue = planned.Value;
+      } else {
+        ItemLine.AssignStart(ActivePlan->TextAt(planned.NamedAt), planned.NamedLength);  // the name step
+        TakeStepsFrom(1);
+      }
+    } else {
+      TakeStepsFrom(0);
+    }
   } else {
-    CompleteItem(facts);
-    WriteLine(LineRoom, [](char* out) { return ComposeLine(out, ItemLine, ItemValue); });
+    TakeStepsFrom(0);
+  }
+  if (Output != nullptr) {
+    Output->Item(FinishedItem{ItemLine, ItemValue * 100, CategoryOfTable(TableNo), TableNo, RowNo, RecordedRolls()});
   }
   common::TotalValue += ItemValue;
   ++common::ItemCount;
-  if (Listener != nullptr) {
-    Listener->ItemFinished(
-        FinishedItem{ItemLine, ItemValue * 100, CategoryOfTable(TableNo), TableNo, RowNo, RecordedRolls(), kept});
-  }
   ItemLine.clear();
+}
+
+RowTrial TryRowSteps(int table, int row) {
+  const ItemState kept;
+  RowTrial trial;
+  const DryDice dice;
+  ItemLine.clear();
+  TableNo = static_cast<std::uint8_t>(table);
+  RowNo = static_cast<std::uint8_t>(row);
+  AddNamePrefix();
+  trial.PrefixLength = ItemLine.size();
+  AppendRowName();
+  trial.Named = ItemLine;
+  // The rest only for a row that needs no handler (which may decide by the row
+  // roll, or draw until a die shows what it wants) and no run-time error.
+  const tables::ItemRow& itemRow = CurrentRow();
+  if (tables::RefinementCodeOf(itemRow) != 0 ||
+      !common::FitsWhole32(common::RoundHalfAway(itemRow.Value), common::WholeRange::Full)) {
+    return trial;
+  }
+  TakeStepsFrom(1);
+  trial.Drawless = dice.Drawn() == 0;
+  trial.Finished = ItemLine;
+  trial.Value = ItemValue;
+  return trial;
 }
 
 }  // namespace quorvane::generation

@@ -32,34 +32,22 @@ class ItemText {
     // An empty view may have no characters at all to copy from.
     if (taken != 0) std::memcpy(chars_ + size_, text.data(), taken);
     size_ += taken;
-    mark_ = 0;
   }
-  // Whole-piece copies: the first length characters of text, which holds at
-  // least 80 (Assign) or at most Slack (Append); the pieces may reach past the
-  // 80 characters into room kept for them.
+  // Whole-piece copies: the first length characters of text, from which 80
+  // (Assign) or Slack (Append) characters may be read; the pieces may reach past
+  // the 80 characters into room kept for them.
   static constexpr std::size_t Slack = 32;
-  template <std::size_t N>
-  void AssignStart(const char (&text)[N], std::size_t length) {
-    static_assert(N >= ItemLineLength);
+  void AssignStart(const char* text, std::size_t length) {
     std::memcpy(chars_, text, ItemLineLength);
     size_ = std::min(length, ItemLineLength);
-    mark_ = 0;
   }
   template <std::size_t N>
   void AppendStart(const char (&text)[N], std::size_t length) {
     static_assert(N <= Slack);
     std::memcpy(chars_ + size_, text, N);
     size_ += std::min(length, ItemLineLength - size_);
-    mark_ = 0;
   }
-  void clear() {
-    size_ = 0;
-    mark_ = 0;
-  }
-  // A mark that the one who last set the text may leave, to know it again
-  // without comparing; every change clears it (0).
-  void Mark(std::uint8_t mark) { mark_ = mark; }
-  std::uint8_t MarkLeft() const { return mark_; }
+  void clear() { size_ = 0; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   const char* data() const { return chars_; }
@@ -76,7 +64,6 @@ class ItemText {
  private:
   char chars_[ItemLineLength + Slack] = {};
   std::size_t size_ = 0;
-  std::uint8_t mark_ = 0;
 };
 
 extern ItemText ItemLine;     // at most 80 characters
@@ -87,11 +74,11 @@ extern std::int16_t Charges;  // 0: no charges text
 inline void AppendToItemLine(std::string_view text) { ItemLine.Append(text); }
 // The table's prefix, and the charges of rods, staves and wands.
 void AddNamePrefix();
-// Name, refinement, charges text and modifier; writes the line to OutFile,
-// counts the item and empties ItemLine.
+// Name, refinement, charges text and modifier; hands the item to the run's
+// output, counts it and empties ItemLine.
 void FinishItem();
 
-// An item as FinishItem leaves it, handed by value to whoever listens.
+// An item as FinishItem leaves it, handed by value to the run's output.
 struct FinishedItem {
   std::string_view Text;  // ItemLine, without the value column
   double ValueGp = 0;     // after the modifier, in gold pieces
@@ -100,24 +87,33 @@ struct FinishedItem {
   int Row = 0;            // 1 to 50
   // Every die the item drew, in order, while the dice record (RecordRolls).
   std::span<const RollRecord> Rolls;
-  // True when Text and ValueGp are the row's own, as every item of the row has
-  // them while the tables, the modifier and the value switch stay as they are
-  // (a row without a refinement code or charges).
-  bool Kept = false;
 };
 
-// Told of every item after FinishItem has counted it and written its line (the
-// batch formats listen here).
-class ItemListener {
+// Where FinishItem hands every item: the run's format.
+class ItemOutput {
  public:
-  virtual void ItemFinished(const FinishedItem& item) = 0;
+  virtual void Item(const FinishedItem& item) = 0;
 
  protected:
-  ~ItemListener() = default;
+  ~ItemOutput() = default;
 };
-void SetItemListener(ItemListener* listener);
+// The output of the run in progress; none outside a run (items are only counted).
+void SetItemOutput(ItemOutput* output);
 
-// The item, the draw, the dice script and the listener back to their start (tests).
+// What a row's item is, found by taking its steps with dry dice (the run plan
+// keeps it): the text after the prefix and the name, and, when the steps drew
+// no die (no code and no charges), the finished item, which every item of the
+// row then is. Changes no state.
+struct RowTrial {
+  ItemText Named;
+  std::size_t PrefixLength = 0;
+  bool Drawless = false;
+  ItemText Finished;
+  double Value = 0;  // after the modifier, hundreds of gold pieces
+};
+RowTrial TryRowSteps(int table, int row);
+
+// The item, the draw, the dice script and the output back to their start (tests).
 void ResetGeneration();
 
 }  // namespace quorvane::generation

@@ -1,5 +1,6 @@
 #include "report/formats.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -15,106 +16,177 @@
 namespace quorvane::report {
 namespace {
 
-// Kept between items, so that an item allocates nothing once it has grown.
-std::string& Buffer() {
-  static std::string buffer;
-  return buffer;
+using generation::FinishedItem;
+
+char* Put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
 }
 
-// The printer report is its own output; with --explain each item line is
-// followed by one line of its draws.
-class Text {
+// What a format writes for the item of every kept row of the run's plan, made
+// as the run starts by writing each such row's item once: the row's later items
+// are those bytes again.
+class KeptItems {
  public:
-  static void Item(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) {
-    if (!context.Explain) return;
-    std::string& text = Buffer();
-    text.assign(4, ' ');
-    AppendRollsText(text, item.Rolls);
-    out.Write(text);
-    out.WriteLineEnd();
-  }
-};
-
-// The JSON object of a kept row (FinishedItem::Kept) as its first item was
-// written: at Offset in the kept bytes, the item's text, then the object.
-// Length 0 until then.
-struct KeptObject {
-  std::uint32_t Offset = 0;
-  std::uint32_t TextLength = 0;
-  std::uint32_t Length = 0;
-  double ValueGp = 0;
-};
-
-// One document: {"items":[{...},...],"count":N,"total_gp":X,"seed":S}.
-class Json {
- public:
-  static void Heading(common::TextSink& out, const FormatContext&) {
-    out.Write("{\"items\":[");
-    First = true;
-    KeptAt = {};
-    KeptObjects.clear();
-  }
-
-  static void Item(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) {
-    const bool explain = context.Explain;
-    std::size_t room = common::JsonStringRoom(item.Text.size()) + common::MaxRoundedLength + 128;
-    if (explain) room += RollsRoom(item.Rolls.size());
-    common::BufferedSink* buffered = out.Buffered();
-    if (buffered != nullptr && room <= common::BufferedSink::Capacity) {
-      // Straight into the report's buffer: no text is made and copied again.
-      KeptObject* kept = explain ? nullptr : KeptObjectOf(item);
-      if (kept != nullptr && kept->Length != 0) {
-        // The items of a kept row are one object: copied as written the first
-        // time, as long as the item is still that one.
-        const char* text = KeptObjects.data() + kept->Offset;
-        if (item.ValueGp == kept->ValueGp && std::string_view(text, kept->TextLength) == item.Text) [[likely]] {
-          char* start = buffered->Room(kept->Length + 1);
-          char* at = start;
-          if (!First) *at++ = ',';
-          First = false;
-          std::memcpy(at, text + kept->TextLength, kept->Length);
-          buffered->Advance(static_cast<std::size_t>(at - start) + kept->Length);
-          return;
-        }
-        kept = nullptr;  // only the first is kept
+  // write(bytes, item) appends the item's bytes.
+  template <typename Write>
+  KeptItems(const FormatContext& context, Write write) {
+    const generation::RunPlan* plan = context.Plan;
+    if (plan == nullptr) return;
+    for (int t = 1; t <= tables::TableCount; ++t) {
+      for (int r = 1; r <= tables::MaxRows; ++r) {
+        const generation::PlannedRow& row = plan->Row(t, r);
+        if (!row.Kept) continue;
+        const FinishedItem item{plan->FinishedText(row), row.Value * 100, generation::CategoryOfTable(t), t, r, {}};
+        const std::size_t at = bytes_.size();
+        write(bytes_, item);
+        spans_[static_cast<std::size_t>(t)][static_cast<std::size_t>(r)] = {
+            static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(bytes_.size() - at)};
       }
-      char* start = buffered->Room(room);
-      const bool comma = !First;
-      char* end = WriteItem(start, item, explain);
-      if (kept != nullptr)
-        Keep(*kept, item, std::string_view(start + comma, static_cast<std::size_t>(end - start) - comma));
-      buffered->Advance(static_cast<std::size_t>(end - start));
-    } else {
-      std::string& text = Buffer();
-      text.resize(room);
-      text.resize(static_cast<std::size_t>(WriteItem(text.data(), item, explain) - text.data()));
-      out.Write(text);
     }
   }
 
-  static void Footer(common::TextSink& out, const ReportTotals& totals, const FormatContext& context) {
-    std::string& text = Buffer();
-    text = "],\"count\":";
-    common::AppendWhole(text, totals.Count);
-    text += ",\"total_gp\":";
-    common::AppendRounded(text, totals.TotalGp, 0);
-    text += ",\"seed\":";
-    common::AppendWhole(text, context.Seed);
-    text += "}\n";
-    out.Write(text);
+  // The bytes of the item's row; empty when its row is not kept.
+  std::string_view Of(const FinishedItem& item) const {
+    if (item.Table < 1 || item.Table > tables::TableCount || item.Row < 1 || item.Row > tables::MaxRows) return {};
+    const Span span = spans_[static_cast<std::size_t>(item.Table)][static_cast<std::size_t>(item.Row)];
+    return {bytes_.data() + span.At, span.Length};
   }
 
  private:
-  static char* Put(char* at, std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
-    return at + text.size();
+  struct Span {
+    std::uint32_t At = 0;
+    std::uint32_t Length = 0;
+  };
+  std::array<std::array<Span, tables::MaxRows + 1>, tables::TableCount + 1> spans_{};
+  std::string bytes_;
+};
+
+// The printer report: the heading, an item line for every item (with --explain
+// followed by one line of its draws), the empty line and the footer. An item
+// line is the text, and with the value column "Gp. Value: " right-justified in
+// a field of 69 minus the text's length, so that it ends in column 69 unless
+// the text reaches past column 58 and then follows it directly; the value
+// takes 7 columns.
+class Text final : public FormatWriter {
+ public:
+  Text(common::TextSink& out, const FormatContext& context, std::string_view indent)
+      : out_(out),
+        context_(context),
+        indent_(indent),
+        kept_(context, [&context](std::string& bytes, const FinishedItem& item) {
+          char line[LineRoom];
+          bytes.append(line, ComposeLine(line, item, context.PrintValue));
+        }) {}
+
+  void Heading() override {
+    WriteIndented("Magical Treasure");
+    out_.WriteLineEnd();
   }
 
-  // The item's object, and the comma before every one but the first; with
-  // explain, its draws too.
-  static char* WriteItem(char* at, const generation::FinishedItem& item, bool explain) {
-    if (!First) *at++ = ',';
-    First = false;
+  void Item(const FinishedItem& item) override {
+    if (!indent_.empty()) out_.Write(indent_);
+    if (const std::string_view kept = kept_.Of(item); !kept.empty()) {
+      out_.WriteLine(kept);
+    } else {
+      char line[LineRoom];
+      out_.WriteLine(std::string_view(line, ComposeLine(line, item, context_.PrintValue)));
+    }
+    if (context_.Explain) {
+      text_.assign(4, ' ');
+      AppendRollsText(text_, item.Rolls);
+      out_.WriteLine(text_);
+    }
+  }
+
+  void Footer(const ReportTotals& totals) override {
+    out_.WriteLineEnd();
+    text_ = "Number of Items: ";
+    common::AppendWhole(text_, totals.Count);
+    WriteIndented(text_);
+    text_ = "Total Gold Piece Value: ";
+    common::AppendRounded(text_, totals.TotalGp, 8);
+    WriteIndented(text_);
+  }
+
+ private:
+  // Room for a line: the item text, "Gp. Value: " behind blanks, the value, and
+  // what the whole pieces of ComposeLine may write past the end.
+  static constexpr std::size_t LineRoom = generation::ItemLineLength + 64 + 11 + common::MaxRoundedLength + 16;
+
+  // Writes the item's line at out (which has LineRoom); returns its length.
+  // Text and blanks are written in whole pieces, past what is kept.
+  static std::size_t ComposeLine(char* out, const FinishedItem& item, bool printValue) {
+    static constexpr char Blanks[65] = "                                                                ";
+    static constexpr std::string_view Label = "Gp. Value: ";
+    std::memcpy(out, item.Text.data(), item.Text.size());
+    char* end = out + item.Text.size();
+    if (printValue) {
+      const int blanks = 69 - static_cast<int>(item.Text.size()) - static_cast<int>(Label.size());
+      std::memcpy(end, Blanks, 64);
+      end += std::max(blanks, 0);
+      end = Put(end, Label);
+      end = common::WriteRoundedField(end, item.ValueGp, 7);
+    }
+    return static_cast<std::size_t>(end - out);
+  }
+
+  void WriteIndented(std::string_view text) {
+    if (!indent_.empty()) out_.Write(indent_);
+    out_.WriteLine(text);
+  }
+
+  common::TextSink& out_;
+  const FormatContext context_;
+  std::string_view indent_;
+  KeptItems kept_;
+  std::string text_;
+};
+
+// One document: {"items":[{...},...],"count":N,"total_gp":X,"seed":S}.
+class Json final : public FormatWriter {
+ public:
+  Json(common::TextSink& out, const FormatContext& context)
+      : out_(out), context_(context), kept_(context, [](std::string& bytes, const FinishedItem& item) {
+          const std::size_t at = bytes.size();
+          bytes.resize(at + ItemRoom(item, false));
+          bytes.resize(static_cast<std::size_t>(WriteItem(bytes.data() + at, item, false) - bytes.data()));
+        }) {}
+
+  void Heading() override { out_.Write("{\"items\":["); }
+
+  void Item(const FinishedItem& item) override {
+    if (!first_) out_.Write(",");
+    first_ = false;
+    // With --explain every item has its own draws.
+    if (const std::string_view kept = context_.Explain ? std::string_view{} : kept_.Of(item); !kept.empty()) {
+      out_.Write(kept);
+      return;
+    }
+    text_.resize(ItemRoom(item, context_.Explain));
+    text_.resize(static_cast<std::size_t>(WriteItem(text_.data(), item, context_.Explain) - text_.data()));
+    out_.Write(text_);
+  }
+
+  void Footer(const ReportTotals& totals) override {
+    text_ = "],\"count\":";
+    common::AppendWhole(text_, totals.Count);
+    text_ += ",\"total_gp\":";
+    common::AppendRounded(text_, totals.TotalGp, 0);
+    text_ += ",\"seed\":";
+    common::AppendWhole(text_, context_.Seed);
+    text_ += "}\n";
+    out_.Write(text_);
+  }
+
+ private:
+  static std::size_t ItemRoom(const FinishedItem& item, bool explain) {
+    return common::JsonStringRoom(item.Text.size()) + common::MaxRoundedLength + 128 +
+           (explain ? RollsRoom(item.Rolls.size()) : 0);
+  }
+
+  // The item's object; with explain, its draws too.
+  static char* WriteItem(char* at, const FinishedItem& item, bool explain) {
     at = Put(at, "{\"text\":");
     at = common::WriteJsonString(at, item.Text);
     at = Put(at, ",\"value_gp\":");
@@ -134,10 +206,8 @@ class Json {
   // and its comma, with two numbers of at most 11 characters.
   static constexpr std::size_t RollsRoom(std::size_t n) { return 12 + n * (27 + 2 * 11 + generation::RollForNameMax); }
 
-  // ,"rolls":[{"die":N,"face":F,"for":"WORD"},...]. Kept out of WriteItem, and
-  // its numbers (at least 1) written unsigned, so that the compiler still writes
-  // the item's own numbers in place: the item without --explain stays as quick.
-  [[gnu::noinline]] static char* WriteRolls(char* at, std::span<const generation::RollRecord> rolls) {
+  // ,"rolls":[{"die":N,"face":F,"for":"WORD"},...]
+  static char* WriteRolls(char* at, std::span<const generation::RollRecord> rolls) {
     at = Put(at, ",\"rolls\":[");
     for (std::size_t i = 0; i < rolls.size(); ++i) {
       if (i != 0) *at++ = ',';
@@ -154,64 +224,51 @@ class Json {
     return at;
   }
 
-  static KeptObject* KeptObjectOf(const generation::FinishedItem& item) {
-    if (!item.Kept || item.Table < 1 || item.Table > tables::TableCount || item.Row < 1 || item.Row > tables::MaxRows)
-      return nullptr;
-    return &KeptAt[static_cast<std::size_t>(item.Table)][static_cast<std::size_t>(item.Row)];
-  }
-
-  static void Keep(KeptObject& kept, const generation::FinishedItem& item, std::string_view object) {
-    kept.Offset = static_cast<std::uint32_t>(KeptObjects.size());
-    kept.TextLength = static_cast<std::uint32_t>(item.Text.size());
-    kept.Length = static_cast<std::uint32_t>(object.size());
-    kept.ValueGp = item.ValueGp;
-    KeptObjects.append(item.Text);
-    KeptObjects.append(object);
-  }
-
-  static inline bool First = true;
-  // Made anew for every document, since the tables or the modifier may change between reports.
-  static inline std::array<std::array<KeptObject, tables::MaxRows + 1>, tables::TableCount + 1> KeptAt{};
-  static inline std::string KeptObjects;
+  common::TextSink& out_;
+  const FormatContext context_;
+  KeptItems kept_;
+  bool first_ = true;
+  std::string text_;
 };
 
 // RFC 4180: a header line, one record per item, CR LF after every record; a
 // field with a comma, a quote or a line break is quoted, its quotes doubled.
-class Csv {
+class Csv final : public FormatWriter {
  public:
-  static void Heading(common::TextSink& out, const FormatContext& context) {
-    std::string& text = Buffer();
-    text = context.PrintValue ? "text,value_gp" : "text";
-    text += ",category,table,row";
-    if (context.Explain) text += ",rolls";
-    text += LineEnd;
-    out.Write(text);
+  Csv(common::TextSink& out, const FormatContext& context) : out_(out), context_(context) {}
+
+  void Heading() override {
+    text_ = context_.PrintValue ? "text,value_gp" : "text";
+    text_ += ",category,table,row";
+    if (context_.Explain) text_ += ",rolls";
+    text_ += LineEnd;
+    out_.Write(text_);
   }
 
-  static void Item(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) {
-    std::string& text = Buffer();
-    text.clear();
-    AppendField(text, item.Text);
-    if (context.PrintValue) {
-      text.push_back(',');
-      common::AppendRounded(text, item.ValueGp, 0);
+  void Item(const FinishedItem& item) override {
+    text_.clear();
+    AppendField(text_, item.Text);
+    if (context_.PrintValue) {
+      text_.push_back(',');
+      common::AppendRounded(text_, item.ValueGp, 0);
     }
-    text.push_back(',');
-    text += generation::CategoryName(item.Category);
-    text.push_back(',');
-    common::AppendWhole(text, item.Table);
-    text.push_back(',');
-    common::AppendWhole(text, item.Row);
-    if (context.Explain) {
-      std::string& rolls = RollsBuffer();
-      rolls.clear();
-      AppendRollsText(rolls, item.Rolls);
-      text.push_back(',');
-      AppendField(text, rolls);
+    text_.push_back(',');
+    text_ += generation::CategoryName(item.Category);
+    text_.push_back(',');
+    common::AppendWhole(text_, item.Table);
+    text_.push_back(',');
+    common::AppendWhole(text_, item.Row);
+    if (context_.Explain) {
+      rolls_.clear();
+      AppendRollsText(rolls_, item.Rolls);
+      text_.push_back(',');
+      AppendField(text_, rolls_);
     }
-    text += LineEnd;
-    out.Write(text);
+    text_ += LineEnd;
+    out_.Write(text_);
   }
+
+  void Footer(const ReportTotals&) override {}
 
  private:
   static constexpr std::string_view LineEnd = "\r\n";
@@ -230,62 +287,55 @@ class Csv {
     text.push_back('"');
   }
 
-  static std::string& RollsBuffer() {
-    static std::string buffer;
-    return buffer;
-  }
+  common::TextSink& out_;
+  const FormatContext context_;
+  std::string text_, rolls_;
 };
 
 // A table: #, Item, Value (gp) right-aligned, then a blank line and the totals
 // in bold. A "|" in a name is escaped, and so is "\", which would escape it.
-class Markdown {
+class Markdown final : public FormatWriter {
  public:
-  static void Heading(common::TextSink& out, const FormatContext& context) {
-    Number = 0;
-    std::string& text = Buffer();
-    text = "| # | Item |";
-    if (context.PrintValue) text += " Value (gp) |";
-    if (context.Explain) text += " Rolls |";
-    out.Write(text);
-    out.WriteLineEnd();
-    text = "| ---: | --- |";
-    if (context.PrintValue) text += " ---: |";
-    if (context.Explain) text += " --- |";
-    out.Write(text);
-    out.WriteLineEnd();
+  Markdown(common::TextSink& out, const FormatContext& context) : out_(out), context_(context) {}
+
+  void Heading() override {
+    text_ = "| # | Item |";
+    if (context_.PrintValue) text_ += " Value (gp) |";
+    if (context_.Explain) text_ += " Rolls |";
+    out_.WriteLine(text_);
+    text_ = "| ---: | --- |";
+    if (context_.PrintValue) text_ += " ---: |";
+    if (context_.Explain) text_ += " --- |";
+    out_.WriteLine(text_);
   }
 
-  static void Item(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) {
-    std::string& text = Buffer();
-    text = "| ";
-    common::AppendWhole(text, ++Number);
-    text += " | ";
-    AppendCell(text, item.Text);
-    text += " |";
-    if (context.PrintValue) {
-      text.push_back(' ');
-      common::AppendRounded(text, item.ValueGp, 0);
-      text += " |";
+  void Item(const FinishedItem& item) override {
+    text_ = "| ";
+    common::AppendWhole(text_, ++number_);
+    text_ += " | ";
+    AppendCell(text_, item.Text);
+    text_ += " |";
+    if (context_.PrintValue) {
+      text_.push_back(' ');
+      common::AppendRounded(text_, item.ValueGp, 0);
+      text_ += " |";
     }
-    if (context.Explain) {
-      text.push_back(' ');
-      AppendRollsText(text, item.Rolls);
-      text += " |";
+    if (context_.Explain) {
+      text_.push_back(' ');
+      AppendRollsText(text_, item.Rolls);
+      text_ += " |";
     }
-    out.Write(text);
-    out.WriteLineEnd();
+    out_.WriteLine(text_);
   }
 
-  static void Footer(common::TextSink& out, const ReportTotals& totals, const FormatContext&) {
-    std::string& text = Buffer();
-    text = "**";
-    common::AppendWhole(text, totals.Count);
-    text += totals.Count == 1 ? " item, total " : " items, total ";
-    common::AppendRounded(text, totals.TotalGp, 0);
-    text += " gp**";
-    out.WriteLineEnd();
-    out.Write(text);
-    out.WriteLineEnd();
+  void Footer(const ReportTotals& totals) override {
+    text_ = "**";
+    common::AppendWhole(text_, totals.Count);
+    text_ += totals.Count == 1 ? " item, total " : " items, total ";
+    common::AppendRounded(text_, totals.TotalGp, 0);
+    text_ += " gp**";
+    out_.WriteLineEnd();
+    out_.WriteLine(text_);
   }
 
  private:
@@ -299,16 +349,27 @@ class Markdown {
     common::AppendCp437AsUtf8(text, cell);
   }
 
-  static inline std::int32_t Number = 0;
+  common::TextSink& out_;
+  const FormatContext context_;
+  std::int32_t number_ = 0;
+  std::string text_;
 };
+
+template <typename Writer>
+std::unique_ptr<FormatWriter> Start(common::TextSink& out, const FormatContext& context) {
+  return std::make_unique<Writer>(out, context);
+}
+
+std::unique_ptr<FormatWriter> StartPrinterText(common::TextSink& out, const FormatContext& context) {
+  return StartText(out, context, "");
+}
 
 // clang-format off
 constexpr std::array Formats = {
-    OutputFormat{.Name = "text",     .PrinterLines = true, .Summaries = true, .Item = Text::Item},
-    OutputFormat{.Name = "json",     .Summaries = true, .Heading = Json::Heading, .Item = Json::Item,
-                 .Footer = Json::Footer},
-    OutputFormat{.Name = "csv",      .Heading = Csv::Heading,      .Item = Csv::Item},
-    OutputFormat{.Name = "markdown", .Heading = Markdown::Heading, .Item = Markdown::Item, .Footer = Markdown::Footer},
+    OutputFormat{.Name = "text",     .Summaries = true,  .Start = StartPrinterText},
+    OutputFormat{.Name = "json",     .Summaries = true,  .Start = Start<Json>},
+    OutputFormat{.Name = "csv",      .Summaries = false, .Start = Start<Csv>},
+    OutputFormat{.Name = "markdown", .Summaries = false, .Start = Start<Markdown>},
 };
 // clang-format on
 
@@ -325,16 +386,8 @@ const OutputFormat* FindOutputFormat(std::string_view name) {
   return nullptr;
 }
 
-FormatListener::FormatListener(const OutputFormat& format, common::TextSink& out, const FormatContext& context)
-    : format_(format), out_(out), context_(context) {
-  if (context_.Explain) generation::RecordRolls(&rolls_);
-}
-
-FormatListener::~FormatListener() { generation::RecordRolls(nullptr); }
-
-void FormatListener::ItemFinished(const generation::FinishedItem& item) {
-  format_.Item(out_, item, context_);
-  rolls_.clear();
+std::unique_ptr<FormatWriter> StartText(common::TextSink& out, const FormatContext& context, std::string_view indent) {
+  return std::make_unique<Text>(out, context, indent);
 }
 
 void AppendRollsText(std::string& out, std::span<const generation::RollRecord> rolls) {

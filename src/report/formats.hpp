@@ -1,16 +1,18 @@
 #pragma once
 // The batch report's output formats, one entry each: the command line finds a
-// format here by name and the help lists them. Every item reaches a format as a
-// value, after FinishItem has made it.
+// format here by name and the help lists them. A format writes one run at a
+// time: started with the stream it writes to and what it knows of the run, it
+// is handed the heading, every finished item as a value, and the footer.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/sinks.hpp"
 #include "generation/item.hpp"
+#include "generation/run_plan.hpp"
 
 namespace quorvane::report {
 
@@ -19,6 +21,9 @@ struct FormatContext {
   bool PrintValue = true;  // the value column is on (option 9)
   std::uint32_t Seed = 0;  // the seed the dice started from
   bool Explain = false;    // every item shows the dice it drew (FinishedItem::Rolls)
+  // The run's plan: the items of its kept rows are all alike, so a format may
+  // write such a row's item once and copy it after. None: every item is written anew.
+  const generation::RunPlan* Plan = nullptr;
 };
 
 struct ReportTotals {
@@ -26,17 +31,19 @@ struct ReportTotals {
   double TotalGp = 0;  // after the modifier
 };
 
+// One run's writing in a format. FinishItem hands it every item.
+class FormatWriter : public generation::ItemOutput {
+ public:
+  virtual ~FormatWriter() = default;
+  virtual void Heading() = 0;
+  virtual void Footer(const ReportTotals& totals) = 0;
+};
+
 struct OutputFormat {
   std::string_view Name;
-  // The printer report's own lines (heading, item lines, footer) are the output,
-  // and Item is called only with --explain, after each item line; otherwise
-  // only what the entries below write.
-  bool PrinterLines = false;
   // --check and --odds write their summaries in it too.
   bool Summaries = false;
-  void (*Heading)(common::TextSink& out, const FormatContext& context) = nullptr;
-  void (*Item)(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) = nullptr;
-  void (*Footer)(common::TextSink& out, const ReportTotals& totals, const FormatContext& context) = nullptr;
+  std::unique_ptr<FormatWriter> (*Start)(common::TextSink& out, const FormatContext& context) = nullptr;
 };
 
 // Every format, the printer's text first (the default).
@@ -46,23 +53,8 @@ const OutputFormat& TextFormat();
 // The format of that name, or none.
 const OutputFormat* FindOutputFormat(std::string_view name);
 
-// Hands every finished item to a format, as the batch report does. With
-// context.Explain it keeps the record of the dice, which starts empty for each item.
-class FormatListener final : public generation::ItemListener {
- public:
-  FormatListener(const OutputFormat& format, common::TextSink& out, const FormatContext& context);
-  ~FormatListener();
-  FormatListener(const FormatListener&) = delete;
-  FormatListener& operator=(const FormatListener&) = delete;
-
-  void ItemFinished(const generation::FinishedItem& item) override;
-
- private:
-  const OutputFormat& format_;
-  common::TextSink& out_;
-  const FormatContext& context_;
-  std::vector<generation::RollRecord> rolls_;
-};
+// The printer's text with every line after indent: the console report's blank.
+std::unique_ptr<FormatWriter> StartText(common::TextSink& out, const FormatContext& context, std::string_view indent);
 
 // An item's draws as the text report shows them: "d100 8 category, d100 23 table".
 void AppendRollsText(std::string& out, std::span<const generation::RollRecord> rolls);

@@ -1,5 +1,8 @@
 #include "report/report.hpp"
 
+#include <memory>
+#include <vector>
+
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
 #include "common/signals.hpp"
@@ -8,6 +11,7 @@
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
 #include "generation/odds.hpp"
+#include "generation/run_plan.hpp"
 #include "report/formats.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/windows.hpp"
@@ -20,17 +24,13 @@ using common::OutFile;
 
 constexpr std::string_view PressAnyKey = " Press any key to continue";
 
-void WriteLine(std::string_view text) {
-  OutFile->Write(text);
-  OutFile->WriteLineEnd();
-}
-
 // With every category off no item can be drawn: the run ends at once instead of
 // waiting for a table forever.
-bool MoreItems() { return !RunFinished() && generation::AnyCategoryOn(); }
+bool MoreItems(const generation::RunPlan& plan) { return !RunFinished() && plan.AnyCategoryOn(); }
 
-// A run's hold on the module state it writes through: OutFile is the run's
-// stream while it lasts, and what was there before afterwards (the menu's device).
+// A run's hold on the module state: the dice seeded from its settings, the
+// state the item routines read set from them, its plan in force, OutFile its
+// stream while it lasts and what was there before afterwards (the menu's device).
 class RunScope {
  public:
   RunScope(const RunSettings& settings, common::TextSink& out) : before_(OutFile) {
@@ -39,38 +39,47 @@ class RunScope {
       generation::SeedGenerator();
     }
     ApplyRunSettings(settings);
-    // What the draw keeps from the rows is made anew for every run, so that rows
-    // edited in place between runs are seen even without word of it.
-    tables::NoteTablesChanged();
+    plan_ = std::make_unique<generation::RunPlan>();
+    generation::ActivePlan = plan_.get();
     OutFile = &out;
   }
-  ~RunScope() { OutFile = before_; }
+  ~RunScope() {
+    OutFile = before_;
+    generation::ActivePlan = nullptr;
+  }
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
 
+  const generation::RunPlan& Plan() const { return *plan_; }
+
  private:
   common::TextSink* before_;
+  std::unique_ptr<generation::RunPlan> plan_;
 };
 
-// The listener that is told of the run's items, for as long as the run lasts.
-struct ListenerScope {
-  explicit ListenerScope(generation::ItemListener* listener) { generation::SetItemListener(listener); }
-  ~ListenerScope() { generation::SetItemListener(nullptr); }
-  ListenerScope(const ListenerScope&) = delete;
-  ListenerScope& operator=(const ListenerScope&) = delete;
+// The format that FinishItem hands the run's items to, and with --explain the
+// record of the dice, for as long as the run lasts.
+class OutputScope {
+ public:
+  OutputScope(generation::ItemOutput& output, bool explain) {
+    generation::SetItemOutput(&output);
+    if (explain) generation::RecordRolls(&rolls_);
+  }
+  ~OutputScope() {
+    generation::SetItemOutput(nullptr);
+    generation::RecordRolls(nullptr);
+  }
+  OutputScope(const OutputScope&) = delete;
+  OutputScope& operator=(const OutputScope&) = delete;
+
+  // Before every item: the record holds one item's draws.
+  void StartItem() { rolls_.clear(); }
+
+ private:
+  std::vector<generation::RollRecord> rolls_;
 };
 
-void WriteFooter(std::string_view indent) {
-  OutFile->WriteLineEnd();
-  std::string count(indent);
-  count += "Number of Items: ";
-  common::AppendWhole(count, common::ItemCount);
-  WriteLine(count);
-  std::string total(indent);
-  total += "Total Gold Piece Value: ";
-  total += common::FormatRounded(common::TotalValue * 100, 8);
-  WriteLine(total);
-}
+ReportTotals Totals() { return {common::ItemCount, common::TotalValue * 100}; }
 
 void PagePause() {
   screen::SelectWindow(screen::PromptWindow);
@@ -107,49 +116,45 @@ bool RunNeverEnds(const RunSettings& settings) {
 
 void PrinterReport(const RunSettings& settings, common::TextSink& out) {
   const RunScope run(settings, out);
-  const OutputFormat& format = *settings.Format;
-  const FormatContext context{
-      .PrintValue = settings.PrintValue, .Seed = settings.Seed.value_or(0), .Explain = settings.Explain};
-  common::NullSink discard;
-  FormatListener listener(format, out, context);
-  if (format.Heading != nullptr) format.Heading(out, context);
-  // The printer's lines need their items only to explain them.
-  const bool listens = format.Item != nullptr && (!format.PrinterLines || context.Explain);
-  const ListenerScope listening(listens ? &listener : nullptr);
-  if (!format.PrinterLines) OutFile = &discard;
-  WriteLine("Magical Treasure");
-  OutFile->WriteLineEnd();
-  while (MoreItems()) {
+  const FormatContext context{.PrintValue = settings.PrintValue,
+                              .Seed = settings.Seed.value_or(0),
+                              .Explain = settings.Explain,
+                              .Plan = &run.Plan()};
+  const std::unique_ptr<FormatWriter> writer = settings.Format->Start(out, context);
+  OutputScope output(*writer, settings.Explain);
+  writer->Heading();
+  while (MoreItems(run.Plan())) {
     // A run reads no key, so it looks for Ctrl-C, a hang-up or Ctrl-Z itself.
     common::EndIfSignalled();
+    output.StartItem();
     generation::ChooseTable();
     generation::ChooseRow();
     generation::AddNamePrefix();
     generation::FinishItem();
   }
-  WriteFooter("");
-  OutFile = &out;
-  if (format.Footer != nullptr) format.Footer(out, {common::ItemCount, common::TotalValue * 100}, context);
+  writer->Footer(Totals());
   out.Flush();
 }
 
 void ConsoleReport(const RunSettings& settings, common::TextSink& out) {
   const RunScope run(settings, out);
+  // The printer's text, every line after a blank so that it starts in the window's second column.
+  const std::unique_ptr<FormatWriter> writer =
+      StartText(out, {.PrintValue = settings.PrintValue, .Seed = 0, .Explain = false, .Plan = &run.Plan()}, " ");
+  OutputScope output(*writer, false);
   screen::SelectWindow(screen::MainWindow);
-  WriteLine(" Magical Treasure");
-  OutFile->WriteLineEnd();
-  while (MoreItems()) {
+  writer->Heading();
+  while (MoreItems(run.Plan())) {
     common::EndIfSignalled();
     generation::ChooseTable();
     generation::ChooseRow();
     generation::AddNamePrefix();
-    OutFile->Write(" ");  // every item line starts in the window's second column
     generation::FinishItem();
     // The first page holds the heading and 11 items, every later page 13.
     if ((common::ItemCount + 2) % 13 == 0 && PausesAtPageEnd()) PagePause();
   }
   PagePause();
-  WriteFooter(" ");
+  writer->Footer(Totals());
   screen::SelectWindow(screen::PromptWindow);
   OutFile->Write(PressAnyKey);
   screen::WaitForKeyPress();

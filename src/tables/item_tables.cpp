@@ -18,9 +18,6 @@ namespace quorvane::tables {
 
 std::array<std::array<ItemRow, MaxRows + 1>, TableCount + 1> ItemTables;
 std::string DataFileName;
-std::uint32_t TablesEdition = 0;
-
-void NoteTablesChanged() { ++TablesEdition; }
 
 namespace {
 
@@ -119,7 +116,6 @@ bool FileChars::LineFeedsWithoutReturns() const { return sawLoneFeed_ && !sawRet
 
 void ResetItemTables() {
   for (auto& table : ItemTables) table.fill(ItemRow{});
-  NoteTablesChanged();
 }
 
 namespace {
@@ -172,7 +168,6 @@ void ReadTables(common::CharSource& source) {
       if (row.Threshold == LastRowThreshold) break;
     }
   }
-  NoteTablesChanged();
 }
 
 // Closes a file descriptor on every way out.

@@ -17,24 +17,6 @@ inline constexpr std::size_t MaxNameLength = 50;
 inline constexpr std::int16_t LastRowThreshold = 101;
 inline constexpr int RefinementCodeCount = 63;  // codes -1 to -63
 
-// Counts the changes of ItemTables: every load and reset moves it on, every
-// assignment of a whole row, and NoteTablesChanged, which code that changes a
-// single field of a row in place calls afterwards. What is made from the rows
-// and kept (the draw's and the item's lookups) is made again when it has moved.
-extern std::uint32_t TablesEdition;
-void NoteTablesChanged();
-
-// Notes every assignment of a whole row (ItemTables[t][r] = {...}) as a change
-// of the tables; it takes no room.
-struct RowAssignmentNote {
-  RowAssignmentNote() = default;
-  RowAssignmentNote(const RowAssignmentNote&) = default;
-  RowAssignmentNote& operator=(const RowAssignmentNote&) {
-    NoteTablesChanged();
-    return *this;
-  }
-};
-
 struct ItemRow {
   std::int16_t Threshold = 0;
   std::string Name;
@@ -45,7 +27,6 @@ struct ItemRow {
   int Line = 0;
   int ValueLine = 0;
   std::size_t NameLength = 0;
-  [[no_unique_address]] RowAssignmentNote Assigned = {};
 };
 
 // ItemTables[t][r] for t 1 to 21 and r 1 to 50; rows after a table's last are empty.

@@ -27,10 +27,11 @@ class ExplainTest : public testing::Fresh {
  protected:
   void SetUp() override {
     testing::Fresh::SetUp();
-    common::OutFile = &sink;
+    generation::SetItemOutput(&lines);
     generation::RecordRolls(&rolls);
   }
   testing::RecordingSink sink;
+  testing::PrinterLines lines{sink};
   std::vector<RollRecord> rolls;
 };
 
@@ -176,13 +177,11 @@ TEST_F(ShippedDataExplainTest, EachItemRecordsEveryDrawAndRecordingChangesNothin
 
 // The listener gets the record with the item; the record starts empty when nothing records.
 TEST_F(ShippedDataExplainTest, FinishedItemCarriesItsRolls) {
-  struct Listener final : generation::ItemListener {
-    void ItemFinished(const generation::FinishedItem& item) override {
-      seen.assign(item.Rolls.begin(), item.Rolls.end());
-    }
+  struct Output final : generation::ItemOutput {
+    void Item(const generation::FinishedItem& item) override { seen.assign(item.Rolls.begin(), item.Rolls.end()); }
     std::vector<RollRecord> seen;
   } listener;
-  generation::SetItemListener(&listener);
+  generation::SetItemOutput(&listener);
   testing::Seed(3);
   testing::MakeItem();
   EXPECT_FALSE(listener.seen.empty());
@@ -209,11 +208,12 @@ TEST(ExplainJson, ABufferedStreamGetsTheSameItemsAsAnyOtherSink) {
   const report::OutputFormat& json = *report::FindOutputFormat("json");
   const report::FormatContext context{.Seed = 9, .Explain = true};
   const auto documentInto = [&](common::TextSink& out) {
-    json.Heading(out, context);
+    const auto writer = json.Start(out, context);
+    writer->Heading();
     for (const std::vector<RollRecord>* record : {&shortRecord, &largest, &longRecord, &shortRecord}) {
-      json.Item(out, generation::FinishedItem{"Ring of \"Fire\"", 1500, 3, 5, 2, *record}, context);
+      writer->Item(generation::FinishedItem{"Ring of \"Fire\"", 1500, 3, 5, 2, *record});
     }
-    json.Footer(out, {4, 6000}, context);
+    writer->Footer({4, 6000});
     out.Flush();
   };
   const std::string written = testing::WrittenThroughABufferedStream(documentInto);

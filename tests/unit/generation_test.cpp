@@ -16,6 +16,7 @@
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
 #include "generation/refinements/refinements.hpp"
+#include "report/report.hpp"
 #include "tables/item_tables.hpp"
 #include "test_support.hpp"
 
@@ -33,9 +34,10 @@ class GenerationTest : public testing::Fresh {
   void SetUp() override {
     testing::Fresh::SetUp();
     testing::UseOneRowTables();
-    common::OutFile = &sink;
+    generation::SetItemOutput(&lines);
   }
   testing::RecordingSink sink;
+  testing::PrinterLines lines{sink};
 };
 
 // ChooseTable -------------------------------------------------------------
@@ -473,48 +475,23 @@ TEST_F(FinishItemTest, ValueThatCannotBeRoundedEndsWithError207) {
   EXPECT_EQ(sink.Text, ValueLine("Debt", "-214748364740"));
 }
 
-TEST_F(FinishItemTest, LinesFollowTheModifierTheValueSwitchAndRowsEditedInPlace) {
-  // A row's line is kept from its first item: every change that alters it must show.
-  Finish("Healing", 4.0);
-  common::ValueModifier = 0.5;
-  generation::FinishItem();
-  common::PrintValue = false;
-  generation::FinishItem();
-  common::PrintValue = true;
-  common::ValueModifier = 1.0;
-  tables::ItemTables[2][1] = {101, "Heal", 4.0};  // a whole row assigned is seen at once
-  generation::FinishItem();
-  tables::ItemTables[2][1].Value = 5.0;  // a single field needs word of it
-  tables::NoteTablesChanged();
-  generation::FinishItem();
-  tables::ItemTables[2][1].Value = -0.0;  // the same as 0 to the eye, but another value
-  tables::NoteTablesChanged();
-  generation::FinishItem();
-  EXPECT_EQ(sink.Text, ValueLine("Healing", "    400") + ValueLine("Healing", "    200") + "Healing\n" +
-                           ValueLine("Heal", "    400") + ValueLine("Heal", "    500") + ValueLine("Heal", "      0"));
-  EXPECT_DOUBLE_EQ(common::TotalValue, 4.0 + 2.0 + 2.0 + 4.0 + 5.0);
-  EXPECT_TRUE(std::signbit(generation::ItemValue));
-}
-
 TEST_F(FinishItemTest, ABufferedStreamGetsTheSameLinesAsAnyOtherSink) {
-  // Lines go straight into a buffered stream's buffer and through Write to any
-  // other sink: the same bytes either way, for the shipped tables' items.
+  // Lines go whole into a buffered stream's buffer and through Write and
+  // WriteLineEnd to any other sink: the same bytes either way, for reports of
+  // the shipped tables' items with and without values, at two modifiers.
   tables::DataFileName = QUORVANE_DATA_FILE;
   tables::LoadItemTables();
-  const auto itemsInto = [](common::TextSink& out) {
-    common::OutFile = &out;
-    testing::Seed(11);
-    for (int i = 0; i < 3000; ++i) {
-      common::PrintValue = i % 500 < 400;
-      common::ValueModifier = i < 1500 ? 1.0 : 0.37;
-      testing::MakeItem();
+  for (const bool values : {true, false}) {
+    for (const int modifier : {100, 37}) {
+      const report::RunSettings settings{.ModifierPercent = modifier, .PrintValue = values, .Count = 3000, .Seed = 11};
+      const std::string written = testing::WrittenThroughABufferedStream(
+          [&settings](common::TextSink& out) { report::PrinterReport(settings, out); });
+      testing::RecordingSink lineByLine;
+      report::PrinterReport(settings, lineByLine);
+      EXPECT_EQ(written, lineByLine.Text) << values << " " << modifier;
+      EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3000 + 5);
     }
-    out.Flush();
-  };
-  const std::string written = testing::WrittenThroughABufferedStream(itemsInto);
-  itemsInto(sink);
-  EXPECT_EQ(written, sink.Text);
-  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3000);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The JSON report writes the object of a row whose items are all alike once and
-// copies it for the row's later items: the same document as written item by item.
+// The JSON report writes the object of a kept row (a row whose items are all
+// alike) once, as the run starts, and copies it for the row's items: the same
+// documents as written item by item without a plan.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,9 @@
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
 #include "common/sinks.hpp"
-#include "generation/dice.hpp"
-#include "generation/draw.hpp"
 #include "generation/item.hpp"
 #include "report/formats.hpp"
+#include "report/report.hpp"
 #include "tables/item_tables.hpp"
 #include "test_support.hpp"
 
@@ -24,57 +24,50 @@ const report::OutputFormat& Json() { return *report::FindOutputFormat("json"); }
 class JsonReport : public testing::Fresh {};
 
 TEST_F(JsonReport, KeptRowsGiveTheSameDocumentsAsItemByItem) {
-  // Two documents of the shipped tables, the modifier and a row changed between
-  // them: a kept object must never outlive its document.
+  // Two documents of the shipped tables, the modifier and a row changed between them.
   tables::DataFileName = QUORVANE_DATA_FILE;
-  tables::LoadItemTables();
-  struct Listener final : generation::ItemListener {
-    void ItemFinished(const generation::FinishedItem& item) override {
-      Json().Item(*out, item, {});
-      kept += item.Kept;
-    }
-    common::TextSink* out = nullptr;
-    int kept = 0;
-  } listener;
-  common::NullSink lines;
-  const auto documentsInto = [&](common::TextSink& out) {
-    listener.out = &out;
-    common::OutFile = &lines;
-    generation::SetItemListener(&listener);
-    testing::Seed(5);
-    for (const double modifier : {1.0, 0.37}) {
-      common::ValueModifier = modifier;
-      if (modifier != 1.0) tables::ItemTables[1][1].Name = "Potion of Second Thoughts";
-      tables::NoteTablesChanged();
-      Json().Heading(out, {});
-      for (int i = 0; i < 3000; ++i) testing::MakeItem();
-      Json().Footer(out, {3000, 0}, {});
-    }
-    out.Flush();
+  const auto documents = [](const auto& writeDocument) {
     tables::LoadItemTables();
+    std::string text;
+    for (const int modifier : {100, 37}) {
+      if (modifier != 100) tables::ItemTables[1][1].Name = "Potion of Second Thoughts";
+      const report::RunSettings settings{.ModifierPercent = modifier, .Count = 3000, .Format = &Json(), .Seed = 5};
+      common::StringSink out;
+      writeDocument(settings, out);
+      text += out.Text;
+    }
+    return text;
   };
-  const std::string inPlace = testing::WrittenThroughABufferedStream(documentsInto);
-  const int keptInPlace = listener.kept;
-  testing::RecordingSink itemByItem;  // no buffer to write in: every item written anew
-  documentsInto(itemByItem);
-  EXPECT_EQ(inPlace, itemByItem.Text);
-  EXPECT_GT(keptInPlace, 3000) << "most items of the shipped tables are of kept rows";
-  EXPECT_NE(inPlace.find("Potion of Second Thoughts"), std::string::npos);
+  const std::string planned = documents(
+      [](const report::RunSettings& settings, common::TextSink& out) { report::PrinterReport(settings, out); });
+  const std::string itemByItem = documents([](const report::RunSettings& settings, common::TextSink& out) {
+    report::ApplyRunSettings(settings);
+    testing::Seed(*settings.Seed);
+    const auto writer = Json().Start(out, {.Seed = *settings.Seed});  // no plan: nothing kept
+    generation::SetItemOutput(writer.get());
+    writer->Heading();
+    for (int i = 0; i < *settings.Count; ++i) testing::MakeItem();
+    writer->Footer({common::ItemCount, common::TotalValue * 100});
+    generation::SetItemOutput(nullptr);
+  });
+  EXPECT_EQ(planned, itemByItem);
+  EXPECT_NE(planned.find("Potion of Second Thoughts"), std::string::npos);
 }
 
-TEST_F(JsonReport, AKeptObjectServesOnlyTheItemItWasWrittenFor) {
+TEST_F(JsonReport, ItemsAreWrittenAsTheyAreHanded) {
   using generation::FinishedItem;
   const std::vector<FinishedItem> items = {
-      {.Text = "Ring",  .ValueGp = 1500, .Category = 3, .Table = 5,  .Row = 2, .Rolls = {}, .Kept = true},
-      {.Text = "Ring",  .ValueGp = 1500, .Category = 3, .Table = 5,  .Row = 2, .Rolls = {}, .Kept = true},
-      {.Text = "Ring!", .ValueGp = 1500, .Category = 3, .Table = 5,  .Row = 2, .Rolls = {}, .Kept = true},
-      {.Text = "Ring",  .ValueGp = 750,  .Category = 3, .Table = 5,  .Row = 2, .Rolls = {}, .Kept = true},
-      {.Text = "Odd",   .ValueGp = 1,    .Category = 3, .Table = 99, .Row = 2, .Rolls = {}, .Kept = true},
+      {.Text = "Ring",  .ValueGp = 1500, .Category = 3, .Table = 5,  .Row = 2, .Rolls = {}},
+      {.Text = "Ring",  .ValueGp = 1500, .Category = 3, .Table = 5,  .Row = 2, .Rolls = {}},
+      {.Text = "Ring!", .ValueGp = 1500, .Category = 3, .Table = 5,  .Row = 2, .Rolls = {}},
+      {.Text = "Ring",  .ValueGp = 750,  .Category = 3, .Table = 5,  .Row = 2, .Rolls = {}},
+      {.Text = "Odd",   .ValueGp = 1,    .Category = 3, .Table = 99, .Row = 2, .Rolls = {}},
   };
   const std::string written = testing::WrittenThroughABufferedStream([&](common::TextSink& out) {
-    Json().Heading(out, {});
-    for (const FinishedItem& item : items) Json().Item(out, item, {});
-    Json().Footer(out, {5, 0}, {});
+    const auto writer = Json().Start(out, {});
+    writer->Heading();
+    for (const FinishedItem& item : items) writer->Item(item);
+    writer->Footer({5, 0});
   });
   const auto object = [](std::string_view text, std::string_view value, std::string_view table) {
     return "{\"text\":\"" + std::string(text) + "\",\"value_gp\":" + std::string(value) +

@@ -32,24 +32,22 @@ class ShippedDataTest : public testing::Fresh {
     testing::Fresh::SetUp();
     tables::DataFileName = QUORVANE_DATA_FILE;
     tables::LoadItemTables();
-    common::OutFile = &sink;
     testing::Seed(20261222);
   }
   static int CodeOf(int table, int row) { return tables::RefinementCodeOf(tables::ItemTables[table][row]); }
-  common::NullSink sink;
 };
 
 TEST_F(ShippedDataTest, EveryRefinementRowGetsItsParticulars) {
   // Codes that may append nothing: -24 and -25 on low rolls, -42 and -43 never.
   const std::set<int> mayAddNothing = {-24, -25, -42, -43};
   std::set<int> codesSeen;
-  struct Listener final : generation::ItemListener {
-    void ItemFinished(const generation::FinishedItem& item) override {
+  struct Output final : generation::ItemOutput {
+    void Item(const generation::FinishedItem& item) override {
       FinishedLine = item.Text;
       FinishedValue = item.ValueGp / 100;
     }
-  } listener;
-  generation::SetItemListener(&listener);
+  } output;
+  generation::SetItemOutput(&output);
   for (int i = 0; i < 100000; ++i) {
     generation::ChooseTable();
     generation::ChooseRow();

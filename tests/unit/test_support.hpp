@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
+#include "report/formats.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/windows.hpp"
@@ -34,6 +36,23 @@ class RecordingSink final : public common::TextSink {
   void Write(std::string_view text) override { Text += text; }
   void WriteLineEnd() override { Text += '\n'; }
   std::string Text;
+};
+
+// Every finished item's printer line into a sink, as FinishItem hands them out
+// when it is made the item output (SetItemOutput): outside a run, with no plan,
+// every item takes its full steps. The value column as common::PrintValue
+// stands at each item.
+class PrinterLines final : public generation::ItemOutput {
+ public:
+  explicit PrinterLines(common::TextSink& out)
+      : withValues_(report::StartText(out, {.PrintValue = true}, "")),
+        withoutValues_(report::StartText(out, {.PrintValue = false}, "")) {}
+  void Item(const generation::FinishedItem& item) override {
+    (common::PrintValue ? withValues_ : withoutValues_)->Item(item);
+  }
+
+ private:
+  std::unique_ptr<report::FormatWriter> withValues_, withoutValues_;
 };
 
 // Runs body and returns how the program ended; fails the test if it did not end.
