@@ -80,9 +80,8 @@ bool BestExchange(std::span<const double> values, const Share& richest, const Sh
   // the richest: the one nearest in value to that item less half the gap.
   std::vector<std::size_t> byValue(poorest.Items.size());
   std::iota(byValue.begin(), byValue.end(), std::size_t{0});
-  std::stable_sort(byValue.begin(), byValue.end(), [&](std::size_t a, std::size_t b) {
-    return values[poorest.Items[a]] < values[poorest.Items[b]];
-  });
+  std::stable_sort(byValue.begin(), byValue.end(),
+                   [&](std::size_t a, std::size_t b) { return values[poorest.Items[a]] < values[poorest.Items[b]]; });
   for (std::size_t r = 0; r < richest.Items.size(); ++r) {
     const double value = values[richest.Items[r]];
     consider(r, SIZE_MAX, value);  // moved alone

@@ -31,18 +31,6 @@ bool MoreItems() { return !RunFinished() && generation::AnyCategoryOn(); }
 // edited in place between runs are seen even without word of it.
 void StartRun() { tables::NoteTablesChanged(); }
 
-void WriteFooter(std::string_view indent) {
-  OutFile->WriteLineEnd();
-  std::string count(indent);
-  count += "Number of Items: ";
-  common::AppendWhole(count, common::ItemCount);
-  WriteLine(count);
-  std::string total(indent);
-  total += "Total Gold Piece Value: ";
-  total += common::FormatRounded(common::TotalValue * 100, 8);
-  WriteLine(total);
-}
-
 void PagePause() {
   screen::SelectWindow(4);
   OutFile->Write(PressAnyKey);
@@ -58,6 +46,20 @@ bool PausesAtPageEnd() {
 
 }  // namespace
 
+void WriteFooter(common::TextSink& out, std::string_view indent) {
+  out.WriteLineEnd();
+  std::string count(indent);
+  count += "Number of Items: ";
+  common::AppendWhole(count, common::ItemCount);
+  out.Write(count);
+  out.WriteLineEnd();
+  std::string total(indent);
+  total += "Total Gold Piece Value: ";
+  total += common::FormatRounded(common::TotalValue * 100, 8);
+  out.Write(total);
+  out.WriteLineEnd();
+}
+
 bool RunFinished() {
   return common::ItemCount >= common::CountTarget && common::TotalValue * 100 > common::ValueTarget;
 }
@@ -66,7 +68,7 @@ bool RunNeverEnds() { return !RunFinished() && generation::AnyCategoryOn() && !g
 
 void PrinterReport() {
   StartRun();
-  WriteLine("Magical Treasure");
+  WriteLine(ReportHeading);
   OutFile->WriteLineEnd();
   while (MoreItems()) {
     // A run reads no key, so it looks for Ctrl-C, a hang-up or Ctrl-Z itself.
@@ -76,7 +78,7 @@ void PrinterReport() {
     generation::AddNamePrefix();
     generation::FinishItem();
   }
-  WriteFooter("");
+  WriteFooter(*OutFile, "");
   OutFile->Flush();
 }
 
@@ -96,7 +98,7 @@ void ConsoleReport() {
     if ((common::ItemCount + 2) % 13 == 0 && PausesAtPageEnd()) PagePause();
   }
   PagePause();
-  WriteFooter(" ");
+  WriteFooter(*OutFile, " ");
   screen::SelectWindow(4);
   OutFile->Write(PressAnyKey);
   screen::WaitForKeyPress();

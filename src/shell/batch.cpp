@@ -12,6 +12,7 @@
 #include "generation/item.hpp"
 #include "generation/odds.hpp"
 #include "report/formats.hpp"
+#include "report/hoard_report.hpp"
 #include "report/report.hpp"
 #include "tables/check.hpp"
 #include "tables/item_tables.hpp"
@@ -31,6 +32,12 @@ void RunBatchReport(const CommandLine& line) {
   }
   const report::OutputFormat& format = *line.Format;
   const report::FormatContext context{.PrintValue = common::PrintValue, .Seed = seed, .Explain = line.Explain};
+  if (line.Hoard.Any()) {
+    // A budget's report has a stop rule of its own; the run state's targets stay 0.
+    report::HoardReport(line.Hoard, format, out, context);
+    out.Flush();
+    return;
+  }
   report::FormatListener listener(format, out, context);
   if (format.Heading != nullptr) format.Heading(out, context);
   common::OutFile = format.PrinterLines ? static_cast<common::TextSink*>(&out) : &discard;

@@ -110,6 +110,36 @@ void SetValue(ParseState& state, std::string_view text) {
   state.Line.Value = *gp;
 }
 
+void SetBudget(ParseState& state, std::string_view text) {
+  const auto gp = common::ParseWholeNumber(text);
+  if (!gp || *gp < report::LeastBudgetGp || *gp > report::MostBudgetGp) {
+    throw UsageError("--budget needs a whole number of gold pieces from " + std::to_string(report::LeastBudgetGp) +
+                     " to " + std::to_string(report::MostBudgetGp) + ", not " + Quoted(text));
+  }
+  state.Line.Hoard.BudgetGp = *gp;
+}
+
+void SetTolerance(ParseState& state, std::string_view text) {
+  const auto percent = common::ParseRealNumber(text);
+  // 100 would end the report before its first item.
+  if (!percent || !(*percent >= 0 && *percent < 100)) {
+    throw UsageError("--tolerance needs a percentage of at least 0 and below 100, not " + Quoted(text));
+  }
+  state.Line.Hoard.TolerancePercent = *percent;
+  state.Line.ToleranceGiven = true;
+}
+
+void SetSplit(ParseState& state, std::string_view text) {
+  const auto shares = common::ParseWholeNumber(text);
+  if (!shares || *shares < report::LeastShares || *shares > report::MostShares) {
+    throw UsageError("--split needs a number of shares from " + std::to_string(report::LeastShares) + " to " +
+                     std::to_string(report::MostShares) + ", not " + Quoted(text));
+  }
+  state.Line.Hoard.Shares = *shares;
+}
+
+void SetGroup(ParseState& state, std::string_view) { state.Line.Hoard.Group = true; }
+
 void SetModifier(ParseState& state, std::string_view text) {
   const auto percent = common::ParseRealNumber(text);
   const double rounded = percent ? common::RoundHalfAway(*percent) : 0;
@@ -143,13 +173,19 @@ constexpr std::array OptionTable = {
     Option{"--seed",      "",   "N",      "seed the dice (0 to 4294967295) for repeatable treasure",  SetSeed},
     Option{"--count",     "",   "N",      "write a report of N items to standard output and exit",    SetCount},
     Option{"--value",     "",   "GP",     "write a report worth more than GP gold pieces and exit",   SetValue},
+    Option{"--budget",    "",   "GP",     "write a report worth at most GP gold pieces, and close to\n"
+                                          "it, and exit",                                             SetBudget},
+    Option{"--tolerance", "",   "PCT",    "with --budget: stop when at most PCT per cent of the\n"
+                                          "budget is left (default 5)",                               SetTolerance},
+    Option{"--split",     "",   "N",      "deal the report's items into N even shares (2 to 20)",     SetSplit},
+    Option{"--group",     "",   "",       "list alike items once, as \"3 x Potion of Healing\"",      SetGroup},
     Option{"--modifier",  "",   "P",      "value modifier in per cent, 1 to 1000 (default 100)",      SetModifier},
     Option{"--no-values", "",   "",       "item lines without the gold-piece value column",           SetNoValues},
     Option{"--only",      "",   "LIST",   "switch on only these categories",                          SetOnly},
     Option{"--exclude",   "",   "LIST",   "switch off these categories",                              SetExclude},
-    Option{"--format",    "",   "FORMAT", "output of --count and --value; of --check and --odds too,\n"
-                                          "which write text or json only (default text)",             SetFormat},
-    Option{"--explain",   "",   "",       "with --count or --value: every die an item draws and why", SetExplain},
+    Option{"--format",    "",   "FORMAT", "output of a report, and of --check and --odds, which\n"
+                                          "write text or json only (default text)",                   SetFormat},
+    Option{"--explain",   "",   "",       "with a report: every die an item draws and why",           SetExplain},
     Option{"--check",     "",   "",       "check the data file: its tables' summary, then warnings",  SetCheck},
     Option{"--odds",      "",   "",       "print the exact chance of every table and row per item and\n"
                                           "the expected item value, for the switches and modifier",   SetOdds},
@@ -197,14 +233,21 @@ const Option& FindOption(std::string_view name) {
   UnknownOption(name);
 }
 
+std::string NeedsAReport(std::string_view option) {
+  return std::string(option) + " needs a report (--count, --value or --budget)";
+}
+
 RunMode ModeOf(const ParseState& state) {
   const CommandLine& line = state.Line;
   if (state.Help) return RunMode::Help;
   if (state.Version) return RunMode::Version;
   if (line.Count && line.Value) throw UsageError("--count and --value exclude each other");
-  const bool report = line.Count || line.Value;
+  if (line.Hoard.BudgetGp && (line.Count || line.Value)) {
+    throw UsageError(std::string("--budget and ") + (line.Count ? "--count" : "--value") + " exclude each other");
+  }
+  const bool report = line.Count || line.Value || line.Hoard.BudgetGp;
   if (int{state.Check} + int{state.Odds} + int{report} > 1) {
-    throw UsageError("--check, --odds and a report (--count or --value) exclude each other");
+    throw UsageError("--check, --odds and a report (--count, --value or --budget) exclude each other");
   }
   if (state.Check) return RunMode::Check;
   if (state.Odds) return RunMode::Odds;
@@ -254,13 +297,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   line.Mode = ModeOf(state);
   if (line.Mode == RunMode::Help || line.Mode == RunMode::Version) return std::move(line);
   if (line.FormatGiven) {
-    if (line.Mode == RunMode::Menu) throw UsageError("--format needs a report (--count or --value), --check or --odds");
+    if (line.Mode == RunMode::Menu) {
+      throw UsageError(NeedsAReport("--format") + ", --check or --odds");
+    }
     const std::string_view name = line.Format->Name;
     if (line.Mode != RunMode::Report && name != "text" && name != "json") {
       throw UsageError("--check and --odds write text or json, not " + Quoted(name));
     }
   }
-  if (line.Explain && line.Mode != RunMode::Report) throw UsageError("--explain needs --count or --value");
+  if (line.Explain && line.Mode != RunMode::Report) throw UsageError(NeedsAReport("--explain"));
+  if (line.ToleranceGiven && !line.Hoard.BudgetGp) throw UsageError("--tolerance needs --budget");
+  if (line.Hoard.Shares != 0 && line.Mode != RunMode::Report) {
+    throw UsageError(NeedsAReport("--split"));
+  }
+  if (line.Hoard.Group && line.Mode != RunMode::Report) throw UsageError(NeedsAReport("--group"));
+  if (line.Hoard.Group && line.Explain) {
+    throw UsageError("--group and --explain exclude each other: the items of a grouped line drew dice of their own");
+  }
   if (line.Mode == RunMode::Report || line.Mode == RunMode::Odds) {
     if (std::none_of(line.IncludeFlags.begin() + 1, line.IncludeFlags.end(), [](bool on) { return on; })) {
       throw UsageError("every category is switched off, so no item can be made");

@@ -11,6 +11,7 @@
 
 #include "common/settings.hpp"
 #include "report/formats.hpp"
+#include "report/hoard_report.hpp"
 #include "shell/settings.hpp"
 
 namespace quorvane::shell {
@@ -36,7 +37,9 @@ struct CommandLine {
   common::CategorySwitches IncludeFlags = common::AllCategoriesOn;
   const report::OutputFormat* Format = &report::TextFormat();
   bool FormatGiven = false;
-  bool Explain = false;  // every item with the dice it drew
+  bool Explain = false;         // every item with the dice it drew
+  report::HoardSettings Hoard;  // --budget, --tolerance, --split, --group
+  bool ToleranceGiven = false;
 };
 
 // A command line being read (the options' setters work on it).

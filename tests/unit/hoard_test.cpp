@@ -23,15 +23,15 @@ TEST(BudgetRule, KeepsWhatFitsAndWhatIsWorthNothing) {
     bool Kept;
   };
   const Case cases[] = {
-      {400, 0, 400, true},              // fits
-      {1000, 0, 1000, true},            // meets the budget exactly
-      {1000.5, 0, 1000.5, false},       // over by half a gold piece: rounding would hide it
-      {400, 700, 1100, false},          // more than what is left
-      {0, 1000, 1000, true},            // worth nothing: kept as drawn
-      {-50, 990, 940, true},            // worth less than nothing: kept as drawn
-      {-50, 1000, 1050, true},          // even where the sum would say otherwise
-      {0.2, 999.9, 1000.1, false},      // the unrounded total is what must fit
-      {0.1, 999.9, 1000.0, true},
+      {400,    0,     400,    true }, // fits
+      {1000,   0,     1000,   true }, // meets the budget exactly
+      {1000.5, 0,     1000.5, false}, // over by half a gold piece: rounding would hide it
+      {400,    700,   1100,   false}, // more than what is left
+      {0,      1000,  1000,   true }, // worth nothing: kept as drawn
+      {-50,    990,   940,    true }, // worth less than nothing: kept as drawn
+      {-50,    1000,  1050,   true }, // even where the sum would say otherwise
+      {0.2,    999.9, 1000.1, false}, // the unrounded total is what must fit
+      {0.1,    999.9, 1000.0, true },
   };
   for (const Case& c : cases) {
     BudgetRule rule(1000, 5);
@@ -46,16 +46,16 @@ TEST(BudgetRule, EndsWithinTheToleranceOrAfterDrawsThatAddNothing) {
     bool Within;
   };
   const Case cases[] = {
-      {1000, 5, 949, false},
-      {1000, 5, 950, true},
-      {1000, 5, 949.5, true},  // the footer shows 950
-      {1000, 5, 1000, true},
-      {1000, 0, 999, false},
-      {1000, 0, 1000, true},
-      {1234, 5, 1172, false},    // 62 left, and 5% is 61.7
-      {1234, 5, 1172.5, true},   // the footer shows 1173: 61 left
-      {1, 5, 0, false},
-      {1000, 99.9, 1.0, true},
+      {1000, 5,    949,    false},
+      {1000, 5,    950,    true },
+      {1000, 5,    949.5,  true }, // the footer shows 950
+      {1000, 5,    1000,   true },
+      {1000, 0,    999,    false},
+      {1000, 0,    1000,   true },
+      {1234, 5,    1172,   false}, // 62 left, and 5% is 61.7
+      {1234, 5,    1172.5, true }, // the footer shows 1173: 61 left
+      {1,    5,    0,      false},
+      {1000, 99.9, 1.0,    true },
   };
   for (const Case& c : cases) {
     const BudgetRule rule(c.BudgetGp, c.TolerancePercent);
@@ -148,14 +148,14 @@ TEST(DealShares, ExchangesNarrowWhatTheFirstDealLeaves) {
     double Spread;
   };
   const Case cases[] = {
-      {{8, 7, 6, 5, 4}, 2, 0},            // first deal 17 and 13; one exchange evens it
-      {{10, 10, 10, 10}, 2, 0},           //
-      {{5000, 1, 1}, 2, 4998},            // the largest item alone
-      {{400}, 3, 400},                    // more shares than items: the others are empty
-      {{}, 4, 0},                         // no item at all
-      {{300, -100, 100}, 2, 100},         // the debt goes to the richer share: 200 and 100
-      {{0, 0, 0, 900, 900}, 3, 900},      //
-      {{3, 3, 2, 2, 2}, 2, 0},            // first deal 7 and 5: a 3 for a 2 evens it
+      {{8, 7, 6, 5, 4},     2, 0   }, // first deal 17 and 13; one exchange evens it
+      {{10, 10, 10, 10},    2, 0   }, //
+      {{5000, 1, 1},        2, 4998}, // the largest item alone
+      {{400},               3, 400 }, // more shares than items: the others are empty
+      {{},                  4, 0   }, // no item at all
+      {{300, -100, 100},    2, 100 }, // the debt goes to the richer share: 200 and 100
+      {{0, 0, 0, 900, 900}, 3, 900 }, //
+      {{3, 3, 2, 2, 2},     2, 0   }, // first deal 7 and 5: a 3 for a 2 evens it
   };
   for (const Case& c : cases) {
     const std::vector<report::Share> shares = report::DealShares(c.Values, c.Count);
