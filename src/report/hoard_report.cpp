@@ -61,7 +61,6 @@ class Collector final : public generation::ItemListener {
 // Draws until the budget's rule ends the report. An item put back leaves the
 // run state as it was: not listed, not counted.
 void DrawWithinBudget(BudgetRule& rule, Collector& collector) {
-  tables::NoteTablesChanged();  // as every run: rows edited in place are seen
   while (!rule.Finished(common::TotalValue * 100) && generation::AnyCategoryOn()) {
     common::EndIfSignalled();
     const std::int32_t count = common::ItemCount;
@@ -78,6 +77,17 @@ void DrawWithinBudget(BudgetRule& rule, Collector& collector) {
   }
 }
 
+// Draws as every report does, until the run's count or value target is reached.
+void DrawToTarget() {
+  while (!RunFinished() && generation::AnyCategoryOn()) {
+    common::EndIfSignalled();
+    generation::ChooseTable();
+    generation::ChooseRow();
+    generation::AddNamePrefix();
+    generation::FinishItem();
+  }
+}
+
 // One line of the report: an item, or alike items as one.
 struct Line {
   std::size_t First = 0;      // the item whose category, table, row and draws it shows
@@ -87,7 +97,7 @@ struct Line {
   std::string Text;
 };
 
-std::vector<Line> LinesOf(const std::vector<DrawnItem>& items, const HoardSettings& settings,
+std::vector<Line> LinesOf(const std::vector<DrawnItem>& items, const RunSettings& settings,
                           const std::vector<int>& shareOf) {
   std::vector<Line> lines;
   const auto shareNumber = [&](std::size_t item) { return shareOf.empty() ? 0 : shareOf[item] + 1; };
@@ -137,24 +147,27 @@ void WriteShareLines(common::TextSink& out, const HoardFacts& facts, const std::
 
 }  // namespace
 
-void HoardReport(const HoardSettings& settings, const OutputFormat& format, common::TextSink& out,
-                 FormatContext context) {
-  if (settings.Group) context.Explain = false;
+void HoardReport(const RunSettings& settings, common::TextSink& out) {
+  const OutputFormat& format = *settings.Format;
+  FormatContext context{.PrintValue = settings.PrintValue,
+                        .Seed = settings.Seed.value_or(0),
+                        .Explain = settings.Explain && !settings.Group};
   std::optional<BudgetRule> budget;
-  if (settings.BudgetGp) budget.emplace(*settings.BudgetGp, settings.TolerancePercent);
+  if (settings.Budget) budget.emplace(*settings.Budget, settings.TolerancePercent);
+  // The items are drawn with their lines thrown away: what is listed is known
+  // only once the draw is over.
   common::NullSink discard;
-  common::TextSink* const outFile = common::OutFile;
-  common::OutFile = &discard;
+  const RunScope run(settings, discard);
   {
     Collector collector(context.Explain, budget ? &*budget : nullptr);
-    generation::SetItemListener(&collector);
-    if (budget) {
-      DrawWithinBudget(*budget, collector);
-    } else {
-      PrinterReport();
+    {
+      const ListenerScope listening(&collector);
+      if (budget) {
+        DrawWithinBudget(*budget, collector);
+      } else {
+        DrawToTarget();
+      }
     }
-    generation::SetItemListener(nullptr);
-    common::OutFile = outFile;
 
     const std::vector<DrawnItem> items = std::move(collector.Items);
     HoardFacts facts;
@@ -221,6 +234,7 @@ void HoardReport(const HoardSettings& settings, const OutputFormat& format, comm
       if (format.Footer != nullptr) format.Footer(out, {common::ItemCount, totalGp}, context);
     }
   }
+  out.Flush();
 }
 
 }  // namespace quorvane::report
