@@ -299,7 +299,7 @@ class Markdown {
     common::AppendCp437AsUtf8(text, cell);
   }
 
-  static inline std::int32_t Number = 0;
+  static inline std::int64_t Number = 0;
 };
 
 // clang-format off

@@ -5,6 +5,7 @@
 #include "common/run_state.hpp"
 #include "common/runtime_error.hpp"
 #include "common/settings.hpp"
+#include "common/signals.hpp"
 #include "common/sinks.hpp"
 #include "common/writing.hpp"
 #include "generation/dice.hpp"
@@ -19,6 +20,7 @@
 namespace quorvane::shell {
 
 void RunBatchReport(const CommandLine& line) {
+  common::NoteEndingSignals();
   tables::LoadItemTables();
   const std::uint32_t seed = generation::SeedGenerator();
   common::BufferedSink out(STDOUT_FILENO, "standard output");
@@ -67,6 +69,7 @@ tables::CheckSummary DataCheckSummary() {
   for (tables::CheckWarning& warning : generation::WorthlessCategoryWarnings()) {
     summary.Warnings.push_back(std::move(warning));
   }
+  for (tables::CheckWarning& warning : generation::BelowZeroWarnings()) summary.Warnings.push_back(std::move(warning));
   return summary;
 }
 
