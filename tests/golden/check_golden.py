@@ -3,16 +3,23 @@
 
 usage: check_golden.py BINARY [--write]
 
-Each case runs the program in the folder of its data file (the shipped data/ or this
-folder's fixture.dat, whose names hold a backslash, a quote, a tab and bytes above 127)
-and compares standard output with the file of the case's name. Every JSON report must
-also be a valid document that agrees with the text report of the same run, and the
-README's examples (the cases named readme-...) must show exactly what their files hold.
+Each case runs the program in the folder of its data file (the shipped data/, this
+folder's fixture.dat, whose names hold a backslash, a quote, a tab and bytes above 127,
+or cp437.dat, whose names hold every byte from 128 to 255) and compares standard output
+with the file of the case's name. Reports are also read back by independent readers:
+every JSON report, kept and made, must be a valid document that agrees with the text
+report of the same run; every csv report must read back through Python's csv module
+with one record per item; every markdown report must be valid UTF-8. Each item of a
+report of this folder's data must hold its row's name as Python's code page 437 gives
+it. The README's examples (the cases named readme-...) must show exactly what their
+files hold.
 
 --write rewrites the files from the program; only for a change of the reports that is
 meant, since a seed's report must otherwise stay the same through every change.
 """
 
+import csv
+import io
 import json
 import pathlib
 import re
@@ -22,7 +29,6 @@ import sys
 HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 SHIPPED = ROOT / "data"
-FIXTURE = HERE / "fixture.dat"
 
 # name, folder to run in, arguments; the readme- cases are the README's examples.
 CASES = [
@@ -54,6 +60,11 @@ CASES = [
      ["--data", "fixture.dat", "--seed", "8", "--count", "12", "--only", "rods", "--format", "json"]),
     ("fixture-seed8-rods-explain.json", HERE,
      ["--data", "fixture.dat", "--seed", "8", "--count", "12", "--only", "rods", "--format", "json", "--explain"]),
+    # Every byte of the upper half, two or three bytes in UTF-8; this seed draws all 21 tables.
+    ("cp437-seed5-count120.json", HERE, ["--data", "cp437.dat", "--seed", "5", "--count", "120", "--format", "json"]),
+    ("cp437-seed5-count120.csv", HERE, ["--data", "cp437.dat", "--seed", "5", "--count", "120", "--format", "csv"]),
+    ("cp437-seed5-count120.md", HERE,
+     ["--data", "cp437.dat", "--seed", "5", "--count", "120", "--format", "markdown"]),
 ]
 
 
@@ -64,9 +75,12 @@ def run(binary, folder, args):
     return done.stdout
 
 
-def fixture_names():
-    """Row names of the fixture by (table, row), as the data file's reader takes them."""
-    lines = FIXTURE.read_bytes().split(b"\r\n")
+def fixture_names(folder, args):
+    """Row names of this folder's data file by (table, row), as the data file's reader
+    takes them; None for the shipped data."""
+    if folder != HERE:
+        return None
+    lines = (HERE / args[args.index("--data") + 1]).read_bytes().split(b"\r\n")
     names, table, row = {}, 1, 1
     for i in range(0, len(lines) - 2, 3):
         names[(table, row)] = lines[i + 1].decode("cp437")
@@ -92,7 +106,7 @@ def check_json(binary, folder, args, document):
         errors.append(f"count {parsed['count']} for {len(items)} items")
     if lines[4 + len(items)].split()[-1] != str(parsed["total_gp"]):
         errors.append(f"total_gp {parsed['total_gp']}, the text report says {lines[4 + len(items)]}")
-    names = fixture_names() if folder == HERE else None
+    names = fixture_names(folder, args)
     for n, (item, line) in enumerate(zip(items, item_lines), 1):
         # The line is the item's text, then blanks and the value column.
         column = line[len(item["text"]):].lstrip(" ") if line.startswith(item["text"]) else ""
@@ -104,6 +118,44 @@ def check_json(binary, folder, args, document):
         if names is not None and (name is None or name not in item["text"]):
             errors.append(f"item {n}: table {item['table']} row {item['row']} is {name!r}, not in {item['text']!r}")
     return errors
+
+
+def check_csv(folder, args, document):
+    """The report reads back through a real csv reader: a heading, then one record per
+    item, each with the heading's fields and its row's name in its text."""
+    try:
+        records = list(csv.reader(io.StringIO(document.decode("utf-8"), newline=""), strict=True))
+    except (UnicodeDecodeError, csv.Error) as error:
+        return [f"not a valid csv report: {error}"]
+    heading, items = records[0], records[1:]
+    errors = [f"record {n}: {len(r)} fields for a heading of {len(heading)}"
+              for n, r in enumerate(items, 1) if len(r) != len(heading)]
+    count = args[args.index("--count") + 1] if "--count" in args else None
+    if count is not None and len(items) != int(count):
+        errors.append(f"{len(items)} records for {count} items")
+    names = fixture_names(folder, args)
+    if names is not None and not errors:
+        at = {field: heading.index(field) for field in ("text", "table", "row")}
+        for n, r in enumerate(items, 1):
+            name = names.get((int(r[at["table"]]), int(r[at["row"]])))
+            if name is None or name not in r[at["text"]]:
+                errors.append(f"record {n}: {r[at['text']]!r} does not hold its row's name {name!r}")
+    return errors
+
+
+def check_markdown(folder, args, document):
+    """The report is UTF-8 and, with its escapes taken out, each item row holds a name
+    of the data file."""
+    try:
+        lines = document.decode("utf-8").split("\n")
+    except UnicodeDecodeError as error:
+        return [f"not valid UTF-8: {error}"]
+    names = fixture_names(folder, args)
+    if names is None:
+        return []
+    rows = [line for line in lines if re.match(r"\| [0-9]+ \| ", line)]
+    return [f"{row!r} holds no name of the data file" for row in rows
+            if not any(name in re.sub(r"\\(.)", r"\1", row) for name in names.values())]
 
 
 def readme_examples():
@@ -142,6 +194,14 @@ def main():
                             f"  kept: {expected[max(0, at - 40):at + 40]!r}")
         if name.endswith(".json"):
             failures += [f"{name}: {e}" for e in check_json(binary, folder, args, actual)]
+            try:
+                json.loads(expected.decode("utf-8"))
+            except (UnicodeDecodeError, json.JSONDecodeError) as error:
+                failures.append(f"{name}: the kept file is not a valid JSON document: {error}")
+        elif name.endswith(".csv"):
+            failures += [f"{name}: {e}" for e in check_csv(folder, args, actual)]
+        elif name.endswith(".md"):
+            failures += [f"{name}: {e}" for e in check_markdown(folder, args, actual)]
         # The README shows a csv report's lines without their carriage returns.
         shown = expected.replace(b"\r\n", b"\n") if name.endswith(".csv") else expected
         if name.startswith("readme-") and examples.get(tuple(args)) != shown.decode("utf-8"):

@@ -196,6 +196,35 @@ TEST_F(DataCheckTest, JsonSummaryAndWarnings) {
   EXPECT_EQ(tables::CheckJson(summary), expected);
 }
 
+// Warnings are found row by row and the categories' last, so their lines come
+// unordered: a long name (line 5) before its own row's threshold (line 4), a
+// worthless category (line 1) after both. Text and JSON list them by line.
+TEST_F(DataCheckTest, WarningsInLineOrderInTextAndJson) {
+  const tables::CheckSummary summary = Check(Lines({"50", "A", "0", "40", Long60, "0", "101", "C", "0"}) +
+                                             Lines({"101", "Nothing", "0"}) + OneRowTables(3, tables::TableCount));
+  const std::vector<std::string> expected = {
+      "q.dat:1: category potions (tables 1 and 2): every item is worth nothing, so a report of this category alone "
+      "would never end",
+      "q.dat:4: table 1 row 2 (threshold 40): no roll can reach this row: it is not above the one before (50)",
+      "q.dat:5: table 1 row 2: the name has 60 characters; it is cut to its first 50, and the value column then "
+      "joins the text",
+  };
+  const std::string text = tables::CheckText(summary);
+  EXPECT_EQ(text.substr(text.find("\nWarnings: ")),
+            "\nWarnings: 3\n" + expected[0] + "\n" + expected[1] + "\n" + expected[2] + "\n");
+  // The JSON's warnings as "q.dat:LINE: MESSAGE", in the order the document has them.
+  const std::string json = tables::CheckJson(summary);
+  std::vector<std::string> listed;
+  for (std::size_t at = json.find("{\"line\":", json.find("\"warnings\":[")); at != std::string::npos;
+       at = json.find("{\"line\":", at + 1)) {
+    const std::size_t comma = json.find(',', at);
+    const std::size_t message = json.find("\"message\":\"", comma) + 11;
+    listed.push_back("q.dat:" + json.substr(at + 8, comma - at - 8) + ": " +
+                     json.substr(message, json.find('"', message) - message));
+  }
+  EXPECT_EQ(listed, expected) << json;
+}
+
 TEST_F(DataCheckTest, JsonOfAFileThatDoesNotLoad) {
   tables::DataFileName = "bad.dat";
   common::ProgramEnd end = testing::EndOf([] { common::RaiseRuntimeError(106, "bad.dat:12"); });

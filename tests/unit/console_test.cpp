@@ -83,7 +83,7 @@ TEST_F(ConsoleModel, StartUpDrawsThreeFramesInTheirColours) {
   ExpectFrame(1, 1, 80, 4, 3);
   ExpectFrame(1, 5, 80, 20, 2);
   ExpectFrame(1, 21, 80, 24, 5);
-  // The title stands in window 1 in cyan; the interiors of 2 and 4 are blank.
+  // The title stands in the title window in cyan; the main and prompt interiors are blank.
   EXPECT_NE(Interior(2), Padded(""));
   EXPECT_EQ(CellAt(2, 2).TextColour, 3);
   EXPECT_EQ(Interior(3), Padded(""));
@@ -92,7 +92,7 @@ TEST_F(ConsoleModel, StartUpDrawsThreeFramesInTheirColours) {
   EXPECT_EQ(Interior(23), Padded(""));
   // Row 25 is never drawn.
   for (int x = 1; x <= 80; ++x) EXPECT_FALSE(CellAt(x, 25).Written) << x;
-  // Window 4's interior is active in its colours, cursor at its top-left.
+  // The prompt window's interior is active in its colours, cursor at its top-left.
   EXPECT_EQ(screen::CursorColumn(), 2);
   EXPECT_EQ(screen::CursorRow(), 22);
   screen::WriteChar('x');
@@ -165,7 +165,7 @@ TEST_F(ConsoleModel, TheFirstMenuScreenAsAPicture) {
 
 TEST_F(ConsoleModel, TextWrapsAtTheInteriorsRightEdge) {
   shell::SetUpScreen();
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   screen::WriteText(std::string(78, 'a') + "b");
   EXPECT_EQ(Interior(6), std::string(78, 'a'));
   EXPECT_EQ(CellAt(79, 6).Char, 'a');
@@ -178,10 +178,10 @@ TEST_F(ConsoleModel, TextWrapsAtTheInteriorsRightEdge) {
 
 TEST_F(ConsoleModel, ScrollingMovesOnlyTheActiveWindow) {
   shell::SetUpScreen();
-  screen::SelectWindow(4);
+  screen::SelectWindow(screen::PromptWindow);
   screen::WriteText("prompt text");
   const auto before = Snapshot();
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   for (int i = 1; i <= 16; ++i) {
     screen::WriteText("line " + std::to_string(i));
     if (i < 16) screen::WriteLineEnd();
@@ -194,7 +194,7 @@ TEST_F(ConsoleModel, ScrollingMovesOnlyTheActiveWindow) {
 
 TEST_F(ConsoleModel, WrappingPastTheBottomRowScrollsTheWindow) {
   shell::SetUpScreen();
-  screen::SelectWindow(4);
+  screen::SelectWindow(screen::PromptWindow);
   const auto before = Snapshot();
   screen::WriteText(std::string(78, '1') + std::string(78, '2') + "3");
   EXPECT_EQ(Interior(22), std::string(78, '2'));
@@ -215,7 +215,7 @@ TEST_F(ConsoleModel, TheBottomRightCellDoesNotScroll) {
   shell::SetUpScreen();
   EXPECT_EQ(CellAt(80, 24).Char, BottomRight);
   EXPECT_EQ(CellAt(1, 1).Char, TopLeft);
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   screen::WriteText("first row");
   screen::MoveCursor(78, 14);
   screen::WriteChar('z');
@@ -399,13 +399,13 @@ TEST_F(ConsoleModel, AFrameRoundTheWholeScreenDoesNotScroll) {
 
 TEST_F(ConsoleModel, SelectWindowClearsOnlyTheInterior) {
   shell::SetUpScreen();
-  screen::SelectWindow(4);
+  screen::SelectWindow(screen::PromptWindow);
   screen::WriteText("kept prompt");
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   screen::SetTextColour(PcColour::LightRed);
   screen::WriteText(std::string(78 * 14, 'x'));
   const auto before = Snapshot();
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   for (int y = 6; y <= 19; ++y) {
     EXPECT_EQ(Interior(y), Padded("")) << y;
     for (int x = 2; x <= 79; ++x) {
@@ -460,7 +460,7 @@ TEST_F(ConsoleKeyboardLine, BackspaceOnAnEmptyLineDoesNothing) {
 }
 
 TEST_F(ConsoleKeyboardLine, BackspaceAcrossAWrap) {
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   screen::WriteText(std::string(77, '.'));
   for (const char c : std::string("ab")) keys.Key(static_cast<unsigned char>(c));
   keys.Key(screen::KeyBackspace);

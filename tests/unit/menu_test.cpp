@@ -149,8 +149,8 @@ TEST_F(MainMenu, ShowsTheDefaultSettings) {
 }
 
 TEST_F(MainMenu, ShowsEverySwitchOff) {
-  common::IncludeFlags.fill(false);
-  common::PrintValue = false;
+  shell::MenuSettings.Categories.fill(false);
+  shell::MenuSettings.PrintValue = false;
   common::ToConsole = true;
   shell::ShowMenu();
   auto expected = DefaultMenu;
@@ -161,8 +161,8 @@ TEST_F(MainMenu, ShowsEverySwitchOff) {
 
 TEST_F(MainMenu, ShowsOneSwitchAtItsLine) {
   for (int n = 1; n <= 8; ++n) {
-    common::IncludeFlags.fill(true);
-    common::IncludeFlags[static_cast<std::size_t>(n)] = false;
+    shell::MenuSettings.Categories.fill(true);
+    shell::MenuSettings.Categories[static_cast<std::size_t>(n)] = false;
     shell::ShowMenu();
     for (int i = 1; i <= 8; ++i) {
       EXPECT_EQ(Interior(5 + i).substr(54, 4), i == n ? "No )" : "Yes)") << "switch " << n << " line " << i;
@@ -171,16 +171,16 @@ TEST_F(MainMenu, ShowsOneSwitchAtItsLine) {
 }
 
 TEST_F(MainMenu, TheModifierInAFieldOfFour) {
-  const std::vector<std::pair<double, const char*>> cases = {
-      {1.0,  " 100%)"},
-      {0.34, "  34%)"},
-      {10.0, "1000%)"},
-      {0.01, "   1%)"},
-      {0.07, "   7%)"},
-      {2.5,  " 250%)"},
+  const std::vector<std::pair<int, const char*>> cases = {
+      {100,  " 100%)"},
+      {34,   "  34%)"},
+      {1000, "1000%)"},
+      {1,    "   1%)"},
+      {7,    "   7%)"},
+      {250,  " 250%)"},
   };
   for (const auto& [modifier, text] : cases) {
-    common::ValueModifier = modifier;
+    shell::MenuSettings.ModifierPercent = modifier;
     shell::ShowMenu();
     EXPECT_EQ(Interior(16), Padded(std::string(" <11>  Change magic item value modifier.             (") + text))
         << modifier;
@@ -199,20 +199,20 @@ TEST_F(MainMenu, AsksForTheOptionInWindowFour) {
 TEST_F(MainMenu, ThreeTwiceSwitchesRingsOffAndOn) {
   keys.Type("3");
   RunLoop();
-  EXPECT_FALSE(common::IncludeFlags[3]);
+  EXPECT_FALSE(shell::MenuSettings.Categories[3]);
   EXPECT_EQ(Interior(8), Padded(" < 3>  Include rings as an option?                   (No )"));
   EXPECT_EQ(Interior(22), Padded(" Which option? "));  // window 4 cleared for the next option
   keys.Type("3");
   RunLoop();
-  EXPECT_TRUE(common::IncludeFlags[3]);
+  EXPECT_TRUE(shell::MenuSettings.Categories[3]);
   EXPECT_EQ(MenuOnScreen(), PaddedMenu(DefaultMenu));
 }
 
 TEST_F(MainMenu, OptionsOneToNineSwitchTheirSetting) {
   for (int n = 1; n <= 9; ++n) keys.Type(std::to_string(n));
   RunLoop();
-  for (int n = 1; n <= 8; ++n) EXPECT_FALSE(common::IncludeFlags[static_cast<std::size_t>(n)]) << n;
-  EXPECT_FALSE(common::PrintValue);
+  for (int n = 1; n <= 8; ++n) EXPECT_FALSE(shell::MenuSettings.Categories[static_cast<std::size_t>(n)]) << n;
+  EXPECT_FALSE(shell::MenuSettings.PrintValue);
   EXPECT_EQ(Interior(14), Padded(" < 9>  Print gold piece value?                       (No )"));
 }
 
@@ -252,15 +252,15 @@ TEST_F(MainMenu, SetDefaultsOpensThePrinterForAppending) {
     std::ofstream earlier(printer_, std::ios::binary);
     earlier << "kept";
   }
-  common::IncludeFlags.fill(false);
-  common::PrintValue = false;
-  common::ValueModifier = 3.0;
+  shell::MenuSettings.Categories.fill(false);
+  shell::MenuSettings.PrintValue = false;
+  shell::MenuSettings.ModifierPercent = 300;
   common::ToConsole = true;
   generation::ItemLine = "left over";
   shell::SetDefaults();
-  for (int n = 1; n <= 8; ++n) EXPECT_TRUE(common::IncludeFlags[static_cast<std::size_t>(n)]) << n;
-  EXPECT_TRUE(common::PrintValue);
-  EXPECT_EQ(common::ValueModifier, 1.0);
+  for (int n = 1; n <= 8; ++n) EXPECT_TRUE(shell::MenuSettings.Categories[static_cast<std::size_t>(n)]) << n;
+  EXPECT_TRUE(shell::MenuSettings.PrintValue);
+  EXPECT_EQ(shell::MenuSettings.ValueModifier(), 1.0);
   EXPECT_FALSE(common::ToConsole);
   EXPECT_EQ(generation::ItemLine, "");
   ASSERT_NE(common::OutFile, nullptr);
@@ -288,12 +288,12 @@ TEST_F(MainMenu, OnlyTheTextFourteenEnds) {
   // shows that the loop went on.
   for (const char* text : {" 14", "014", "+14", "$E", "$e", "-3", "0", "15", "12 ", "", "   ", "abc", "65539", "70000",
                            "2147483648", "5         7", "14        x"}) {
-    common::IncludeFlags.fill(true);
+    shell::MenuSettings.Categories.fill(true);
     keys.Type(text);
     keys.Type("3");
     RunLoop();
-    EXPECT_FALSE(common::IncludeFlags[3]) << "\"" << text << "\"";
-    EXPECT_TRUE(common::IncludeFlags[5]) << "\"" << text << "\"";
+    EXPECT_FALSE(shell::MenuSettings.Categories[3]) << "\"" << text << "\"";
+    EXPECT_TRUE(shell::MenuSettings.Categories[5]) << "\"" << text << "\"";
     EXPECT_TRUE(keys.Empty()) << "\"" << text << "\"";
     EXPECT_EQ(MenuOnScreen()[2], Padded(" < 3>  Include rings as an option?                   (No )")) << text;
   }
@@ -305,8 +305,8 @@ TEST_F(MainMenu, FourteenEndsWithStatus0AndKeepsTheScreen) {
   keys.Type("3");
   RunLoop();
   EXPECT_FALSE(keys.Empty());  // "3" was never read
-  EXPECT_TRUE(common::IncludeFlags[3]);
-  EXPECT_FALSE(common::PrintValue);
+  EXPECT_TRUE(shell::MenuSettings.Categories[3]);
+  EXPECT_FALSE(shell::MenuSettings.PrintValue);
   EXPECT_EQ(Interior(22), Padded(" Which option? 14"));
   EXPECT_EQ(Interior(14), Padded(" < 9>  Print gold piece value?                       (No )"));
 }
@@ -316,8 +316,8 @@ TEST_F(MainMenu, OnlyTheFirstTenCharactersCount) {
   keys.Type("3         77");  // cut to "3" and nine blanks: no number
   keys.Type("7");
   RunLoop();
-  EXPECT_TRUE(common::IncludeFlags[3]);
-  EXPECT_FALSE(common::IncludeFlags[7]);
+  EXPECT_TRUE(shell::MenuSettings.Categories[3]);
+  EXPECT_FALSE(shell::MenuSettings.Categories[7]);
   EXPECT_TRUE(keys.Empty());
   EXPECT_EQ(shell::OptionText, "7");
 
