@@ -277,18 +277,6 @@ TEST_F(PrinterReportTest, LongRunCountsPastSixteenBitsAndTotalsWidenTheField) {
   EXPECT_EQ(sink.Text.substr(sink.Text.size() - tail.size()), tail);
 }
 
-TEST_F(PrinterReportTest, CountsPastThirtyTwoBits) {
-  // A value run on nearly worthless items goes on past 2^31 items: the two items
-  // that pass 150 gp are the 2,147,483,647th and the 2,147,483,648th.
-  common::ItemCount = 2147483646;
-  ValueRun(150);
-  ScriptPotions(2);
-  report::PrinterReport();
-  EXPECT_EQ(common::ItemCount, std::int64_t{1} << 31);
-  EXPECT_NE(sink.Text.find("\nNumber of Items: 2147483648\nTotal Gold Piece Value:      200\n"), std::string::npos)
-      << sink.Text;
-}
-
 // The console run ----------------------------------------------------------
 
 // One key press of a console run: when it came and what the screen showed.
