@@ -130,8 +130,8 @@ TEST_F(MainMenu, ShowsTheDefaultSettings) {
 }
 
 TEST_F(MainMenu, ShowsEverySwitchOff) {
-  common::IncludeFlags.fill(false);
-  common::PrintValue = false;
+  shell::MenuSettings.Categories.fill(false);
+  shell::MenuSettings.PrintValue = false;
   common::ToConsole = true;
   shell::ShowMenu();
   expected::MenuLines menu = MenuWith(10, "Console)");
@@ -141,24 +141,24 @@ TEST_F(MainMenu, ShowsEverySwitchOff) {
 
 TEST_F(MainMenu, ShowsOneSwitchAtItsLine) {
   for (int n = 1; n <= 8; ++n) {
-    common::IncludeFlags.fill(true);
-    common::IncludeFlags[static_cast<std::size_t>(n)] = false;
+    shell::MenuSettings.Categories.fill(true);
+    shell::MenuSettings.Categories[static_cast<std::size_t>(n)] = false;
     shell::ShowMenu();
     EXPECT_EQ(testing::ScreenText(), MenuScreen(MenuWith(n, "No )"))) << "switch " << n;
   }
 }
 
 TEST_F(MainMenu, TheModifierInAFieldOfFour) {
-  const std::vector<std::pair<double, const char*>> cases = {
-      {1.0,  " 100%)"},
-      {0.34, "  34%)"},
-      {10.0, "1000%)"},
-      {0.01, "   1%)"},
-      {0.07, "   7%)"},
-      {2.5,  " 250%)"},
+  const std::vector<std::pair<int, const char*>> cases = {
+      {100,  " 100%)"},
+      {34,   "  34%)"},
+      {1000, "1000%)"},
+      {1,    "   1%)"},
+      {7,    "   7%)"},
+      {250,  " 250%)"},
   };
   for (const auto& [modifier, text] : cases) {
-    common::ValueModifier = modifier;
+    shell::MenuSettings.ModifierPercent = modifier;
     shell::ShowMenu();
     EXPECT_EQ(testing::ScreenText(), MenuScreen(MenuWith(11, text))) << modifier;
   }
@@ -175,20 +175,20 @@ TEST_F(MainMenu, AsksForTheOptionInWindowFour) {
 TEST_F(MainMenu, ThreeTwiceSwitchesRingsOffAndOn) {
   keys.Type("3");
   RunLoop();
-  EXPECT_FALSE(common::IncludeFlags[3]);
+  EXPECT_FALSE(shell::MenuSettings.Categories[3]);
   // The prompt window cleared for the next option.
   EXPECT_EQ(testing::ScreenText(), MenuScreen(MenuWith(3, "No )"), {" Which option? "}));
   keys.Type("3");
   RunLoop();
-  EXPECT_TRUE(common::IncludeFlags[3]);
+  EXPECT_TRUE(shell::MenuSettings.Categories[3]);
   EXPECT_EQ(testing::ScreenText(), MenuScreen(DefaultMenu(), {" Which option? "}));
 }
 
 TEST_F(MainMenu, OptionsOneToNineSwitchTheirSetting) {
   for (int n = 1; n <= 9; ++n) keys.Type(std::to_string(n));
   RunLoop();
-  for (int n = 1; n <= 8; ++n) EXPECT_FALSE(common::IncludeFlags[static_cast<std::size_t>(n)]) << n;
-  EXPECT_FALSE(common::PrintValue);
+  for (int n = 1; n <= 8; ++n) EXPECT_FALSE(shell::MenuSettings.Categories[static_cast<std::size_t>(n)]) << n;
+  EXPECT_FALSE(shell::MenuSettings.PrintValue);
   expected::MenuLines menu = DefaultMenu();
   for (int line = 1; line <= 9; ++line) menu = MenuWith(menu, line, "No )");
   EXPECT_EQ(testing::ScreenText(), MenuScreen(menu, {" Which option? "}));
@@ -229,15 +229,15 @@ TEST_F(MainMenu, SetDefaultsOpensThePrinterForAppending) {
     std::ofstream earlier(printer_, std::ios::binary);
     earlier << "kept";
   }
-  common::IncludeFlags.fill(false);
-  common::PrintValue = false;
-  common::ValueModifier = 3.0;
+  shell::MenuSettings.Categories.fill(false);
+  shell::MenuSettings.PrintValue = false;
+  shell::MenuSettings.ModifierPercent = 300;
   common::ToConsole = true;
   generation::ItemLine = "left over";
   shell::SetDefaults();
-  for (int n = 1; n <= 8; ++n) EXPECT_TRUE(common::IncludeFlags[static_cast<std::size_t>(n)]) << n;
-  EXPECT_TRUE(common::PrintValue);
-  EXPECT_EQ(common::ValueModifier, 1.0);
+  for (int n = 1; n <= 8; ++n) EXPECT_TRUE(shell::MenuSettings.Categories[static_cast<std::size_t>(n)]) << n;
+  EXPECT_TRUE(shell::MenuSettings.PrintValue);
+  EXPECT_EQ(shell::MenuSettings.ValueModifier(), 1.0);
   EXPECT_FALSE(common::ToConsole);
   EXPECT_EQ(generation::ItemLine, "");
   ASSERT_NE(common::OutFile, nullptr);
@@ -265,12 +265,12 @@ TEST_F(MainMenu, OnlyTheTextFourteenEnds) {
   // shows that the loop went on.
   for (const char* text : {" 14", "014", "+14", "$E", "$e", "-3", "0", "15", "12 ", "", "   ", "abc", "65539", "70000",
                            "2147483648", "5         7", "14        x"}) {
-    common::IncludeFlags.fill(true);
+    shell::MenuSettings.Categories.fill(true);
     keys.Type(text);
     keys.Type("3");
     RunLoop();
-    EXPECT_FALSE(common::IncludeFlags[3]) << "\"" << text << "\"";
-    EXPECT_TRUE(common::IncludeFlags[5]) << "\"" << text << "\"";
+    EXPECT_FALSE(shell::MenuSettings.Categories[3]) << "\"" << text << "\"";
+    EXPECT_TRUE(shell::MenuSettings.Categories[5]) << "\"" << text << "\"";
     EXPECT_TRUE(keys.Empty()) << "\"" << text << "\"";
     EXPECT_EQ(testing::ScreenText(), MenuScreen(MenuWith(3, "No )"), {" Which option? "})) << text;
   }
@@ -282,8 +282,8 @@ TEST_F(MainMenu, FourteenEndsWithStatus0AndKeepsTheScreen) {
   keys.Type("3");
   RunLoop();
   EXPECT_FALSE(keys.Empty());  // "3" was never read
-  EXPECT_TRUE(common::IncludeFlags[3]);
-  EXPECT_FALSE(common::PrintValue);
+  EXPECT_TRUE(shell::MenuSettings.Categories[3]);
+  EXPECT_FALSE(shell::MenuSettings.PrintValue);
   EXPECT_EQ(testing::ScreenText(), MenuScreen(MenuWith(9, "No )"), {" Which option? 14"}));
 }
 
@@ -292,8 +292,8 @@ TEST_F(MainMenu, OnlyTheFirstTenCharactersCount) {
   keys.Type("3         77");  // cut to "3" and nine blanks: no number
   keys.Type("7");
   RunLoop();
-  EXPECT_TRUE(common::IncludeFlags[3]);
-  EXPECT_FALSE(common::IncludeFlags[7]);
+  EXPECT_TRUE(shell::MenuSettings.Categories[3]);
+  EXPECT_FALSE(shell::MenuSettings.Categories[7]);
   EXPECT_TRUE(keys.Empty());
   EXPECT_EQ(shell::OptionText, "7");
 
