@@ -387,7 +387,7 @@ class Markdown {
     }
   }
 
-  static inline std::int32_t Number = 0;
+  static inline std::int64_t Number = 0;
 };
 
 // clang-format off

@@ -41,7 +41,7 @@ struct FormatContext {
 };
 
 struct ReportTotals {
-  std::int32_t Count = 0;
+  std::int64_t Count = 0;
   double TotalGp = 0;  // after the modifier
 };
 

@@ -63,7 +63,7 @@ class Collector final : public generation::ItemListener {
 void DrawWithinBudget(BudgetRule& rule, Collector& collector) {
   while (!rule.Finished(common::TotalValue * 100) && generation::AnyCategoryOn()) {
     common::EndIfSignalled();
-    const std::int32_t count = common::ItemCount;
+    const auto count = common::ItemCount;
     const double total = common::TotalValue;
     collector.Before(total);
     generation::ChooseTable();
