@@ -1,5 +1,6 @@
 #include "report/hoard_report.hpp"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,12 +18,13 @@
 namespace quorvane::report {
 namespace {
 
-// An item as it was drawn, kept until the report is written.
+// An item as it was drawn, kept until the report is written; its text and its
+// draws are in the collector's pools, so that a long report keeps no string an item.
 struct DrawnItem {
-  std::string Text;
+  std::size_t TextAt = 0, RollsAt = 0;
   double ValueGp = 0;
-  int Category = 0, Table = 0, Row = 0;
-  std::vector<generation::RollRecord> Rolls;
+  std::uint32_t RollCount = 0;
+  std::uint8_t TextLength = 0, Category = 0, Table = 0, Row = 0;
 };
 
 // Keeps every finished item, or, with a budget, the items that the budget keeps.
@@ -41,19 +43,32 @@ class Collector final : public generation::ItemListener {
   void ItemFinished(const generation::FinishedItem& item) override {
     kept_ = budget_ == nullptr || budget_->Keeps(item.ValueGp, totalBefore_ * 100, common::TotalValue * 100);
     if (kept_) {
-      Items.push_back({std::string(item.Text), item.ValueGp, item.Category, item.Table, item.Row, {}});
-      if (explain_) Items.back().Rolls = rolls_;
+      // An item line has at most 80 characters, a table at most 50 rows.
+      Items.push_back({texts_.size(), keptRolls_.size(), item.ValueGp, static_cast<std::uint32_t>(rolls_.size()),
+                       static_cast<std::uint8_t>(item.Text.size()), static_cast<std::uint8_t>(item.Category),
+                       static_cast<std::uint8_t>(item.Table), static_cast<std::uint8_t>(item.Row)});
+      texts_.append(item.Text);
+      keptRolls_.insert(keptRolls_.end(), rolls_.begin(), rolls_.end());
     }
     rolls_.clear();
   }
   bool LastKept() const { return kept_; }
+
+  std::string_view TextOf(const DrawnItem& item) const {
+    return std::string_view(texts_).substr(item.TextAt, item.TextLength);
+  }
+  std::span<const generation::RollRecord> RollsOf(const DrawnItem& item) const {
+    return std::span(keptRolls_).subspan(item.RollsAt, item.RollCount);
+  }
 
   std::vector<DrawnItem> Items;
 
  private:
   bool explain_;
   BudgetRule* budget_;
-  std::vector<generation::RollRecord> rolls_;
+  std::vector<generation::RollRecord> rolls_;  // the draws of the item being made
+  std::string texts_;
+  std::vector<generation::RollRecord> keptRolls_;
   double totalBefore_ = 0;
   bool kept_ = true;
 };
@@ -90,43 +105,46 @@ void DrawToTarget() {
 
 // One line of the report: an item, or alike items as one.
 struct Line {
-  std::size_t First = 0;      // the item whose category, table, row and draws it shows
+  std::size_t First = 0;      // the item whose text, category, table, row and draws it shows
   std::int64_t Quantity = 0;  // 0: not grouped
   double ValueGp = 0;
   int Share = 0;  // from 1; 0: not split
-  std::string Text;
 };
 
-std::vector<Line> LinesOf(const std::vector<DrawnItem>& items, const RunSettings& settings,
-                          const std::vector<int>& shareOf) {
+std::vector<Line> LinesOf(const Collector& collector, const RunSettings& settings, const std::vector<int>& shareOf) {
+  const std::vector<DrawnItem>& items = collector.Items;
   std::vector<Line> lines;
   const auto shareNumber = [&](std::size_t item) { return shareOf.empty() ? 0 : shareOf[item] + 1; };
   if (!settings.Group) {
-    for (std::size_t i = 0; i < items.size(); ++i)
-      lines.push_back({i, 0, items[i].ValueGp, shareNumber(i), items[i].Text});
+    lines.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) lines.push_back({i, 0, items[i].ValueGp, shareNumber(i)});
     return lines;
   }
   std::vector<std::string_view> texts;
   std::vector<double> values;
   for (const DrawnItem& item : items) {
-    texts.emplace_back(item.Text);
+    texts.push_back(collector.TextOf(item));
     values.push_back(item.ValueGp);
   }
   for (const ItemGroup& group : GroupItems(texts, values, shareOf)) {
-    const auto quantity = static_cast<std::int64_t>(group.Items.size());
-    std::string text;
-    if (quantity > 1) {
-      common::AppendWhole(text, quantity);
-      text += " x ";
-    }
-    text += items[group.First].Text;
-    lines.push_back({group.First, quantity, group.TotalGp, shareNumber(group.First), std::move(text)});
+    lines.push_back(
+        {group.First, static_cast<std::int64_t>(group.Items.size()), group.TotalGp, shareNumber(group.First)});
   }
   return lines;
 }
 
+// A line's text: "3 x " before the items' own when it stands for more than one.
+void AppendLineText(std::string& out, const Collector& collector, const Line& line) {
+  if (line.Quantity > 1) {
+    common::AppendWhole(out, line.Quantity);
+    out += " x ";
+  }
+  out += collector.TextOf(collector.Items[line.First]);
+}
+
 // "Share 1: Potion of Healing; 2 x Ring of Warmth; total 2400 gp", one a share.
-void WriteShareLines(common::TextSink& out, const HoardFacts& facts, const std::vector<Line>& lines) {
+void WriteShareLines(common::TextSink& out, const HoardFacts& facts, const Collector& collector,
+                     const std::vector<Line>& lines) {
   std::string text;
   for (std::size_t s = 0; s < facts.Shares.size(); ++s) {
     text = "Share ";
@@ -134,7 +152,7 @@ void WriteShareLines(common::TextSink& out, const HoardFacts& facts, const std::
     text += ": ";
     if (facts.Shares[s].Lines.empty()) text += "no items; ";
     for (const std::size_t line : facts.Shares[s].Lines) {
-      text += lines[line].Text;
+      AppendLineText(text, collector, lines[line]);
       text += "; ";
     }
     text += "total ";
@@ -169,7 +187,7 @@ void HoardReport(const RunSettings& settings, common::TextSink& out) {
       }
     }
 
-    const std::vector<DrawnItem> items = std::move(collector.Items);
+    const std::vector<DrawnItem>& items = collector.Items;
     HoardFacts facts;
     facts.Grouped = settings.Group;
     std::vector<int> shareOf;
@@ -180,7 +198,7 @@ void HoardReport(const RunSettings& settings, common::TextSink& out) {
       shares = DealShares(values, settings.Shares);
       shareOf = ShareOfItems(shares, items.size());
     }
-    const std::vector<Line> lines = LinesOf(items, settings, shareOf);
+    const std::vector<Line> lines = LinesOf(collector, settings, shareOf);
     for (const Share& share : shares) facts.Shares.push_back({{}, share.TotalGp});
     for (std::size_t l = 0; l < lines.size(); ++l) {
       if (lines[l].Share != 0) facts.Shares[static_cast<std::size_t>(lines[l].Share - 1)].Lines.push_back(l);
@@ -192,14 +210,17 @@ void HoardReport(const RunSettings& settings, common::TextSink& out) {
     }
     context.Hoard = &facts;
 
+    std::string lineText;
     const auto finished = [&](const Line& line) {
       const DrawnItem& item = items[line.First];
-      return generation::FinishedItem{.Text = line.Text,
+      lineText.clear();
+      AppendLineText(lineText, collector, line);
+      return generation::FinishedItem{.Text = lineText,
                                       .ValueGp = line.ValueGp,
                                       .Category = item.Category,
                                       .Table = item.Table,
                                       .Row = item.Row,
-                                      .Rolls = item.Rolls,
+                                      .Rolls = collector.RollsOf(item),
                                       .Kept = false,
                                       .Quantity = line.Quantity,
                                       .Share = line.Share};
@@ -211,11 +232,12 @@ void HoardReport(const RunSettings& settings, common::TextSink& out) {
       out.WriteLineEnd();
       std::string text;
       for (const Line& line : lines) {
+        const generation::FinishedItem item = finished(line);
         text.clear();
-        AppendItemLine(text, line.Text, line.ValueGp, context.PrintValue);
+        AppendItemLine(text, item.Text, line.ValueGp, context.PrintValue);
         out.Write(text);
         out.WriteLineEnd();
-        if (context.Explain) format.Item(out, finished(line), context);
+        if (context.Explain) format.Item(out, item, context);
       }
       WriteFooter(out, "");
       if (facts.Budget) {
@@ -226,7 +248,7 @@ void HoardReport(const RunSettings& settings, common::TextSink& out) {
       }
       if (!facts.Shares.empty()) {
         out.WriteLineEnd();
-        WriteShareLines(out, facts, lines);
+        WriteShareLines(out, facts, collector, lines);
       }
     } else {
       if (format.Heading != nullptr) format.Heading(out, context);

@@ -50,6 +50,11 @@ CASES = [
      ["--seed", "7", "--budget", "25000", "--split", "2", "--format", "json"]),
     ("shipped-seed9-budget5000-modifier37-tolerance1.txt", SHIPPED,
      ["--seed", "9", "--budget", "5000", "--modifier", "37", "--tolerance", "1"]),
+    # Items put back between those kept: each kept item shows its own draws.
+    ("shipped-seed2-budget23000-explain.txt", SHIPPED,
+     ["--seed", "2", "--budget", "23000", "--only", "scrolls,rods", "--explain"]),
+    ("shipped-seed2-budget23000-explain-split2.json", SHIPPED,
+     ["--seed", "2", "--budget", "23000", "--only", "scrolls,rods", "--explain", "--split", "2", "--format", "json"]),
     ("shipped-seed2-count40-modifier150.json", SHIPPED,
      ["--seed", "2", "--count", "40", "--modifier", "150", "--format", "json"]),
     ("shipped-seed3-value50000-modifier37.txt", SHIPPED, ["--seed", "3", "--value", "50000", "--modifier", "37"]),
