@@ -195,11 +195,17 @@ void FinishItem() {
   } else {
     TakeStepsFrom(0);
   }
-  if (Output != nullptr) {
-    Output->Item(FinishedItem{ItemLine, ItemValue * 100, CategoryOfTable(TableNo), TableNo, RowNo, RecordedRolls()});
-  }
   common::TotalValue += ItemValue;
   ++common::ItemCount;
+  // Counted first: the output may look at the run's totals with the item in them.
+  if (Output != nullptr) {
+    Output->Item(FinishedItem{.Text = ItemLine,
+                              .ValueGp = ItemValue * 100,
+                              .Category = CategoryOfTable(TableNo),
+                              .Table = TableNo,
+                              .Row = RowNo,
+                              .Rolls = RecordedRolls()});
+  }
   ItemLine.clear();
 }
 

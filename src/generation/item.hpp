@@ -74,8 +74,8 @@ extern std::int16_t Charges;  // 0: no charges text
 inline void AppendToItemLine(std::string_view text) { ItemLine.Append(text); }
 // The table's prefix, and the charges of rods, staves and wands.
 void AddNamePrefix();
-// Name, refinement, charges text and modifier; hands the item to the run's
-// output, counts it and empties ItemLine.
+// Name, refinement, charges text and modifier; counts the item, hands it to
+// the run's output and empties ItemLine.
 void FinishItem();
 
 // An item as FinishItem leaves it, handed by value to the run's output.
@@ -87,6 +87,10 @@ struct FinishedItem {
   int Row = 0;            // 1 to 50
   // Every die the item drew, in order, while the dice record (RecordRolls).
   std::span<const RollRecord> Rolls;
+  // Set only by a report with the hoard tools: the alike items a grouped line
+  // stands for (--group; 0 otherwise) and its share from 1 (--split; 0 otherwise).
+  std::int64_t Quantity = 0;
+  int Share = 0;
 };
 
 // Where FinishItem hands every item: the run's format.

@@ -11,6 +11,7 @@
 #include "common/json.hpp"
 #include "common/writing.hpp"
 #include "generation/draw.hpp"
+#include "report/hoard.hpp"
 #include "tables/item_tables.hpp"
 
 namespace quorvane::report {
@@ -46,8 +47,10 @@ class KeptItems {
     }
   }
 
-  // The bytes of the item's row; empty when its row is not kept.
+  // The bytes of the item's row; empty when its row is not kept, or the item
+  // is a line of the hoard tools.
   std::string_view Of(const FinishedItem& item) const {
+    if (item.Quantity != 0 || item.Share != 0) return {};
     if (item.Table < 1 || item.Table > tables::TableCount || item.Row < 1 || item.Row > tables::MaxRows) return {};
     const Span span = spans_[static_cast<std::size_t>(item.Table)][static_cast<std::size_t>(item.Row)];
     return {bytes_.data() + span.At, span.Length};
@@ -88,9 +91,14 @@ class Text final : public FormatWriter {
     if (!indent_.empty()) out_.Write(indent_);
     if (const std::string_view kept = kept_.Of(item); !kept.empty()) {
       out_.WriteLine(kept);
-    } else {
+    } else if (item.Text.size() <= generation::ItemLineLength) [[likely]] {
       char line[LineRoom];
       out_.WriteLine(std::string_view(line, ComposeLine(line, item, context_.PrintValue)));
+    } else {
+      // A grouped line ("12 x " before an item's text) may be longer than an item's.
+      text_.clear();
+      AppendItemLine(text_, item.Text, item.ValueGp, context_.PrintValue);
+      out_.WriteLine(text_);
     }
     if (context_.Explain) {
       text_.assign(4, ' ');
@@ -114,7 +122,8 @@ class Text final : public FormatWriter {
   // what the whole pieces of ComposeLine may write past the end.
   static constexpr std::size_t LineRoom = generation::ItemLineLength + 64 + 11 + common::MaxRoundedLength + 16;
 
-  // Writes the item's line at out (which has LineRoom); returns its length.
+  // Writes the item's line at out (which has LineRoom; the text is at most an
+  // item line's 80 characters); returns its length.
   // Text and blanks are written in whole pieces, past what is kept.
   static std::size_t ComposeLine(char* out, const FinishedItem& item, bool printValue) {
     static constexpr char Blanks[65] = "                                                                ";
@@ -175,14 +184,45 @@ class Json final : public FormatWriter {
     common::AppendRounded(text_, totals.TotalGp, 0);
     text_ += ",\"seed\":";
     common::AppendWhole(text_, context_.Seed);
+    if (context_.Hoard != nullptr) AppendHoard(text_, *context_.Hoard);
     text_ += "}\n";
     out_.Write(text_);
   }
 
  private:
   static std::size_t ItemRoom(const FinishedItem& item, bool explain) {
-    return common::JsonStringRoom(item.Text.size()) + common::MaxRoundedLength + 128 +
+    return common::JsonStringRoom(item.Text.size()) + common::MaxRoundedLength + 128 + HoardRoom +
            (explain ? RollsRoom(item.Rolls.size()) : 0);
+  }
+
+  // What the hoard tools add to an item: ,"quantity":N,"share":S.
+  static constexpr std::size_t HoardRoom = 48;
+
+  // ,"shares":[{"items":[0,3],"total_gp":X},...] and ,"budget":{...}.
+  static void AppendHoard(std::string& text, const HoardFacts& hoard) {
+    if (!hoard.Shares.empty()) {
+      text += ",\"shares\":[";
+      for (std::size_t s = 0; s < hoard.Shares.size(); ++s) {
+        text += s == 0 ? "{\"items\":[" : ",{\"items\":[";
+        for (std::size_t i = 0; i < hoard.Shares[s].Lines.size(); ++i) {
+          if (i != 0) text.push_back(',');
+          common::AppendWhole(text, static_cast<std::int64_t>(hoard.Shares[s].Lines[i]));
+        }
+        text += "],\"total_gp\":";
+        common::AppendRounded(text, hoard.Shares[s].TotalGp, 0);
+        text.push_back('}');
+      }
+      text.push_back(']');
+    }
+    if (hoard.Budget) {
+      text += ",\"budget\":{\"budget_gp\":";
+      common::AppendWhole(text, hoard.Budget->BudgetGp);
+      text += ",\"tolerance_percent\":";
+      AppendPercent(text, hoard.Budget->TolerancePercent);
+      text += ",\"left_gp\":";
+      common::AppendRounded(text, hoard.Budget->LeftGp, 0);
+      text += hoard.Budget->WithinTolerance ? ",\"within_tolerance\":true}" : ",\"within_tolerance\":false}";
+    }
   }
 
   // The item's object; with explain, its draws too.
@@ -197,6 +237,14 @@ class Json final : public FormatWriter {
     at = std::to_chars(at, at + 12, item.Table).ptr;
     at = Put(at, ",\"row\":");
     at = std::to_chars(at, at + 12, item.Row).ptr;
+    if (item.Quantity != 0) [[unlikely]] {
+      at = Put(at, ",\"quantity\":");
+      at = std::to_chars(at, at + 20, item.Quantity).ptr;
+    }
+    if (item.Share != 0) [[unlikely]] {
+      at = Put(at, ",\"share\":");
+      at = std::to_chars(at, at + 12, item.Share).ptr;
+    }
     if (explain) at = WriteRolls(at, item.Rolls);
     *at++ = '}';
     return at;
@@ -240,6 +288,8 @@ class Csv final : public FormatWriter {
   void Heading() override {
     text_ = context_.PrintValue ? "text,value_gp" : "text";
     text_ += ",category,table,row";
+    if (context_.Hoard != nullptr && context_.Hoard->Grouped) text_ += ",quantity";
+    if (context_.Hoard != nullptr && !context_.Hoard->Shares.empty()) text_ += ",share";
     if (context_.Explain) text_ += ",rolls";
     text_ += LineEnd;
     out_.Write(text_);
@@ -258,6 +308,14 @@ class Csv final : public FormatWriter {
     common::AppendWhole(text_, item.Table);
     text_.push_back(',');
     common::AppendWhole(text_, item.Row);
+    if (item.Quantity != 0) {
+      text_.push_back(',');
+      common::AppendWhole(text_, item.Quantity);
+    }
+    if (item.Share != 0) {
+      text_.push_back(',');
+      common::AppendWhole(text_, item.Share);
+    }
     if (context_.Explain) {
       rolls_.clear();
       AppendRollsText(rolls_, item.Rolls);
@@ -300,11 +358,14 @@ class Markdown final : public FormatWriter {
 
   void Heading() override {
     text_ = "| # | Item |";
+    const bool split = context_.Hoard != nullptr && !context_.Hoard->Shares.empty();
     if (context_.PrintValue) text_ += " Value (gp) |";
+    if (split) text_ += " Share |";
     if (context_.Explain) text_ += " Rolls |";
     out_.WriteLine(text_);
     text_ = "| ---: | --- |";
     if (context_.PrintValue) text_ += " ---: |";
+    if (split) text_ += " ---: |";
     if (context_.Explain) text_ += " --- |";
     out_.WriteLine(text_);
   }
@@ -318,6 +379,11 @@ class Markdown final : public FormatWriter {
     if (context_.PrintValue) {
       text_.push_back(' ');
       common::AppendRounded(text_, item.ValueGp, 0);
+      text_ += " |";
+    }
+    if (item.Share != 0) {
+      text_.push_back(' ');
+      common::AppendWhole(text_, item.Share);
       text_ += " |";
     }
     if (context_.Explain) {
@@ -336,9 +402,36 @@ class Markdown final : public FormatWriter {
     text_ += " gp**";
     out_.WriteLineEnd();
     out_.WriteLine(text_);
+    if (context_.Hoard != nullptr) HoardFooter(*context_.Hoard);
   }
 
  private:
+  // The budget's sentence, then a list of the shares by the table's numbers:
+  // "- Share 1: items 1, 4; total 1500 gp".
+  void HoardFooter(const HoardFacts& hoard) {
+    if (hoard.Budget) {
+      text_.clear();
+      AppendBudgetText(text_, *hoard.Budget);
+      out_.WriteLineEnd();
+      out_.WriteLine(text_);
+    }
+    if (!hoard.Shares.empty()) out_.WriteLineEnd();
+    for (std::size_t s = 0; s < hoard.Shares.size(); ++s) {
+      text_ = "- Share ";
+      common::AppendWhole(text_, static_cast<std::int64_t>(s + 1));
+      const std::vector<std::size_t>& lines = hoard.Shares[s].Lines;
+      text_ += lines.empty() ? ": no items" : lines.size() == 1 ? ": item " : ": items ";
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i != 0) text_ += ", ";
+        common::AppendWhole(text_, static_cast<std::int64_t>(lines[i] + 1));
+      }
+      text_ += "; total ";
+      common::AppendRounded(text_, hoard.Shares[s].TotalGp, 0);
+      text_ += " gp";
+      out_.WriteLine(text_);
+    }
+  }
+
   static void AppendCell(std::string& text, std::string_view cell) {
     for (std::size_t special; (special = cell.find_first_of("|\\")) != std::string_view::npos;
          cell.remove_prefix(special + 1)) {
@@ -351,7 +444,7 @@ class Markdown final : public FormatWriter {
 
   common::TextSink& out_;
   const FormatContext context_;
-  std::int32_t number_ = 0;
+  std::int64_t number_ = 0;
   std::string text_;
 };
 
@@ -388,6 +481,35 @@ const OutputFormat* FindOutputFormat(std::string_view name) {
 
 std::unique_ptr<FormatWriter> StartText(common::TextSink& out, const FormatContext& context, std::string_view indent) {
   return std::make_unique<Text>(out, context, indent);
+}
+
+void AppendItemLine(std::string& out, std::string_view text, double valueGp, bool printValue) {
+  out += text;
+  if (!printValue) return;
+  common::AppendPadded(out, "Gp. Value: ", 69 - static_cast<int>(text.size()));
+  common::AppendRounded(out, valueGp, 7);
+}
+
+void AppendPercent(std::string& out, double percent) {
+  char digits[128];  // a number of at most 100, with at most 63 decimals
+  // Fixed, never with an exponent; as few digits as give the number back.
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, percent, std::chars_format::fixed).ptr);
+}
+
+void AppendBudgetText(std::string& out, const HoardFacts::BudgetFacts& budget) {
+  out += "Budget: ";
+  common::AppendWhole(out, budget.BudgetGp);
+  out += " gp, ";
+  common::AppendRounded(out, budget.LeftGp, 0);
+  out += budget.WithinTolerance ? " gp left (within " : " gp left (not within ";
+  AppendPercent(out, budget.TolerancePercent);
+  if (budget.WithinTolerance) {
+    out += "%)";
+  } else {
+    out += "%: ";
+    common::AppendWhole(out, MostFruitlessDraws);
+    out += " draws in a row did not raise the total)";
+  }
 }
 
 void AppendRollsText(std::string& out, std::span<const generation::RollRecord> rolls) {

@@ -6,15 +6,34 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/sinks.hpp"
 #include "generation/item.hpp"
 #include "generation/run_plan.hpp"
 
 namespace quorvane::report {
+
+// What the hoard tools add to a report (--budget, --split, --group).
+struct HoardFacts {
+  bool Grouped = false;  // lines stand for alike items (FinishedItem::Quantity)
+  struct ShareFacts {
+    std::vector<std::size_t> Lines;  // the report's lines in the share, from 0
+    double TotalGp = 0;
+  };
+  std::vector<ShareFacts> Shares;  // none unless split
+  struct BudgetFacts {
+    std::int32_t BudgetGp = 0;
+    double TolerancePercent = 0;
+    double LeftGp = 0;  // the budget less the footer's total
+    bool WithinTolerance = false;
+  };
+  std::optional<BudgetFacts> Budget;
+};
 
 // What a format knows of the run besides its items.
 struct FormatContext {
@@ -24,10 +43,11 @@ struct FormatContext {
   // The run's plan: the items of its kept rows are all alike, so a format may
   // write such a row's item once and copy it after. None: every item is written anew.
   const generation::RunPlan* Plan = nullptr;
+  const HoardFacts* Hoard = nullptr;  // only in a report with the hoard tools
 };
 
 struct ReportTotals {
-  std::int32_t Count = 0;
+  std::int64_t Count = 0;
   double TotalGp = 0;  // after the modifier
 };
 
@@ -58,5 +78,17 @@ std::unique_ptr<FormatWriter> StartText(common::TextSink& out, const FormatConte
 
 // An item's draws as the text report shows them: "d100 8 category, d100 23 table".
 void AppendRollsText(std::string& out, std::span<const generation::RollRecord> rolls);
+
+// An item line as the printer report writes it, without its line end: the text
+// and, with the value column on, "Gp. Value: " ending in column 69 (or right
+// after a longer text) and the value in 7 columns.
+void AppendItemLine(std::string& out, std::string_view text, double valueGp, bool printValue);
+
+// The words after the footer of a report held within a budget:
+// "Budget: 25000 gp, 240 gp left (within 5%)".
+void AppendBudgetText(std::string& out, const HoardFacts::BudgetFacts& budget);
+
+// A tolerance as written in reports: "5", "2.5".
+void AppendPercent(std::string& out, double percent);
 
 }  // namespace quorvane::report

@@ -13,6 +13,7 @@
 #include "generation/odds.hpp"
 #include "generation/run_plan.hpp"
 #include "report/formats.hpp"
+#include "report/hoard_report.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/windows.hpp"
 #include "tables/item_tables.hpp"
@@ -28,47 +29,14 @@ constexpr std::string_view PressAnyKey = " Press any key to continue";
 // waiting for a table forever.
 bool MoreItems(const generation::RunPlan& plan) { return !RunFinished() && plan.AnyCategoryOn(); }
 
-// A run's hold on the module state: the dice seeded from its settings, the
-// state the item routines read set from them, its plan in force, OutFile its
-// stream while it lasts and what was there before afterwards (the menu's device).
-class RunScope {
- public:
-  RunScope(const RunSettings& settings, common::TextSink& out) : before_(OutFile) {
-    if (settings.Seed) {
-      generation::SeedSetting = *settings.Seed;
-      generation::SeedGenerator();
-    }
-    ApplyRunSettings(settings);
-    plan_ = std::make_unique<generation::RunPlan>();
-    generation::ActivePlan = plan_.get();
-    OutFile = &out;
-  }
-  ~RunScope() {
-    OutFile = before_;
-    generation::ActivePlan = nullptr;
-  }
-  RunScope(const RunScope&) = delete;
-  RunScope& operator=(const RunScope&) = delete;
-
-  const generation::RunPlan& Plan() const { return *plan_; }
-
- private:
-  common::TextSink* before_;
-  std::unique_ptr<generation::RunPlan> plan_;
-};
-
 // The format that FinishItem hands the run's items to, and with --explain the
 // record of the dice, for as long as the run lasts.
 class OutputScope {
  public:
-  OutputScope(generation::ItemOutput& output, bool explain) {
-    generation::SetItemOutput(&output);
+  OutputScope(generation::ItemOutput& output, bool explain) : output_(output) {
     if (explain) generation::RecordRolls(&rolls_);
   }
-  ~OutputScope() {
-    generation::SetItemOutput(nullptr);
-    generation::RecordRolls(nullptr);
-  }
+  ~OutputScope() { generation::RecordRolls(nullptr); }
   OutputScope(const OutputScope&) = delete;
   OutputScope& operator=(const OutputScope&) = delete;
 
@@ -76,6 +44,7 @@ class OutputScope {
   void StartItem() { rolls_.clear(); }
 
  private:
+  ItemOutputScope output_;
   std::vector<generation::RollRecord> rolls_;
 };
 
@@ -96,6 +65,22 @@ bool PausesAtPageEnd() {
 
 }  // namespace
 
+RunScope::RunScope(const RunSettings& settings, common::TextSink& out) : before_(OutFile) {
+  if (settings.Seed) {
+    generation::SeedSetting = *settings.Seed;
+    generation::SeedGenerator();
+  }
+  ApplyRunSettings(settings);
+  plan_ = std::make_unique<generation::RunPlan>();
+  generation::ActivePlan = plan_.get();
+  OutFile = &out;
+}
+
+RunScope::~RunScope() {
+  OutFile = before_;
+  generation::ActivePlan = nullptr;
+}
+
 void ApplyRunSettings(const RunSettings& settings) {
   common::IncludeFlags = settings.Categories;
   common::PrintValue = settings.PrintValue;
@@ -115,6 +100,10 @@ bool RunNeverEnds(const RunSettings& settings) {
 }
 
 void PrinterReport(const RunSettings& settings, common::TextSink& out) {
+  if (settings.UsesHoardTools()) {
+    HoardReport(settings, out);
+    return;
+  }
   const RunScope run(settings, out);
   const FormatContext context{.PrintValue = settings.PrintValue,
                               .Seed = settings.Seed.value_or(0),

@@ -2,7 +2,11 @@
 // Report runs: items until the run's target is reached, then the footer. A run
 // takes its settings and the stream it writes to as arguments.
 
+#include <memory>
+
 #include "common/sinks.hpp"
+#include "generation/item.hpp"
+#include "generation/run_plan.hpp"
 #include "report/run_settings.hpp"
 
 namespace quorvane::report {
@@ -20,7 +24,34 @@ bool RunFinished();
 // every category off the run ends at once, empty.) Applies the settings.
 bool RunNeverEnds(const RunSettings& settings);
 
+// A run's hold on the module state: the dice seeded from its settings, the
+// state the item routines read set from them, its plan in force, OutFile its
+// stream while it lasts and what was there before afterwards (the menu's device).
+class RunScope {
+ public:
+  RunScope(const RunSettings& settings, common::TextSink& out);
+  ~RunScope();
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+
+  const generation::RunPlan& Plan() const { return *plan_; }
+
+ private:
+  common::TextSink* before_;
+  std::unique_ptr<generation::RunPlan> plan_;
+};
+
+// Where FinishItem hands the run's items, for as long as it lasts.
+class ItemOutputScope {
+ public:
+  explicit ItemOutputScope(generation::ItemOutput& output) { generation::SetItemOutput(&output); }
+  ~ItemOutputScope() { generation::SetItemOutput(nullptr); }
+  ItemOutputScope(const ItemOutputScope&) = delete;
+  ItemOutputScope& operator=(const ItemOutputScope&) = delete;
+};
+
 // The whole report to out in the settings' format; in text, the printer report.
+// With the hoard tools (a budget, shares, grouping), HoardReport's.
 void PrinterReport(const RunSettings& settings, common::TextSink& out);
 
 // The report in the main window, a page at a time, with pauses for a key; out is the console.

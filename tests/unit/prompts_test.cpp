@@ -118,12 +118,16 @@ TEST_F(PromptsTest, EveryModifierPromptStandsOnAClearedWindowFour) {
 TEST_F(PromptsTest, ModifierExplanationStaysInWindowTwo) {
   TypeAll({"0", "1001", "200"});
   Accepts(shell::AskValueModifier, "200");
-  EXPECT_EQ(Interior(6), Padded(""));
-  EXPECT_EQ(Interior(7), Padded("      Enter the ammount to modify the G.P. value of an item by, with 100"));
-  EXPECT_EQ(Interior(8), Padded(" being normal value, 200 being twice normal value, 50 being only one-half"));
-  EXPECT_EQ(Interior(9), Padded(" normal value, etc.  The maximum ammount you may enter is 1000, while the"));
-  EXPECT_EQ(Interior(10), Padded(" minimum is 1."));
-  for (int row = 11; row <= 19; ++row) EXPECT_EQ(Interior(row), Padded("")) << "row " << row;
+  const std::vector<std::string> explanation = {
+      "",
+      "      Enter the ammount to modify the G.P. value of an item by, with 100",
+      " being normal value, 200 being twice normal value, 50 being only one-half",
+      " normal value, etc.  The maximum ammount you may enter is 1000, while the",
+      " minimum is 1.",
+  };
+  EXPECT_EQ(testing::ScreenText(),
+            testing::LaidOut({.Main = explanation, .Prompt = {" Enter the new magic item value modifier: 200"}}));
+  EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours());
   EXPECT_DOUBLE_EQ(shell::MenuSettings.ValueModifier(), 2.0);
 }
 
@@ -293,9 +297,10 @@ TEST_F(PromptsTest, ConsoleRunFromTheCountPrompt) {
   keys.Key('x');  // the last one, after the footer
   Accepts(shell::AskItemCount, "2");
   EXPECT_EQ(common::ItemCount, 2);
-  EXPECT_EQ(Interior(7), Padded(" Number of Items: 2"));
-  EXPECT_EQ(Interior(8), Padded(" Total Gold Piece Value:      200"));
-  EXPECT_EQ(Interior(PromptRow), Padded(" Press any key to continue"));
+  EXPECT_EQ(testing::ScreenText(), testing::LaidOut({
+                                       .Main = {"",                                   " Number of Items: 2", " Total Gold Piece Value:      200"},
+                                       .Prompt = {" Press any key to continue"}
+  }));
   EXPECT_EQ(printer.Text, "");
 }
 

@@ -281,7 +281,7 @@ TEST_F(PrinterReportTest, LongRunCountsPastSixteenBitsAndTotalsWidenTheField) {
 
 // One key press of a console run: when it came and what the screen showed.
 struct Press {
-  int ItemCount;
+  std::int64_t ItemCount;
   std::vector<std::string> Window2;  // the 14 interior rows, 78 characters each
   std::string Prompt;                // window 4's first interior row
 };
@@ -308,6 +308,14 @@ class RecordingKeys final : public screen::KeySource {
 
 class ConsoleReportTest : public ReportTest {
  protected:
+  // The whole screen at the end of a run: the footer on the cleared main window and
+  // the last pause in the prompt window.
+  static testing::Picture Footer(int items, const std::string& total) {
+    return testing::LaidOut({
+        .Main = {"",                                   " Number of Items: " + std::to_string(items), " Total Gold Piece Value: " + total},
+        .Prompt = {" Press any key to continue"}
+    });
+  }
   void SetUp() override {
     ReportTest::SetUp();
     shell::SetUpScreen();
@@ -398,8 +406,8 @@ TEST_F(ConsoleReportTest, TwelveItemsShowTwoPagesAndTheFooter) {
   EXPECT_EQ(last.Window2[1], Padded(" Number of Items: 12"));
   EXPECT_EQ(last.Window2[2], Padded(" Total Gold Piece Value:     1200"));
   EXPECT_EQ(last.Prompt, PressAnyKey);
-  EXPECT_EQ(Interior(7), Padded(" Number of Items: 12"));
-  EXPECT_EQ(Interior(22), PressAnyKey);
+  EXPECT_EQ(testing::ScreenText(), Footer(12, "    1200"));
+  EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours());
 }
 
 TEST_F(ConsoleReportTest, ValueRunsPauseWhileTheTotalIsAtMostTheTarget) {
@@ -435,8 +443,7 @@ TEST_F(ConsoleReportTest, CountRunPastItsCountMakesNoPagePause) {
   ScriptPotions(1, Thing);
   EXPECT_EQ(Run(2), (std::vector<int>{25, 25}));
   EXPECT_EQ(common::ItemCount, 25);
-  EXPECT_EQ(Interior(7), Padded(" Number of Items: 25"));
-  EXPECT_EQ(Interior(8), Padded(" Total Gold Piece Value:      100"));
+  EXPECT_EQ(testing::ScreenText(), Footer(25, "     100"));
 }
 
 TEST_F(ConsoleReportTest, RunWithoutItemsStillEndsWithBothPauses) {
@@ -444,9 +451,7 @@ TEST_F(ConsoleReportTest, RunWithoutItemsStillEndsWithBothPauses) {
   CountRun(3);
   EXPECT_EQ(Run(2), (std::vector<int>{0, 0}));
   EXPECT_EQ(PressNo(1).Window2[0], Padded(" Magical Treasure"));
-  EXPECT_EQ(Interior(7), Padded(" Number of Items: 0"));
-  EXPECT_EQ(Interior(8), Padded(" Total Gold Piece Value:        0"));
-  EXPECT_EQ(Interior(22), PressAnyKey);
+  EXPECT_EQ(testing::ScreenText(), Footer(0, "       0"));
 }
 
 TEST_F(ConsoleReportTest, KeyboardGoneAtAPauseEndsWithStatusZero) {
