@@ -253,7 +253,14 @@ INSTANTIATE_TEST_SUITE_P(Batch, UsageError,
                              Misuse{"SeedBeyond32Bits", {"--seed", "4294967296", "--count", "3"}},
                              Misuse{"ModifierZero", {"--modifier", "0", "--count", "3"}},
                              Misuse{"ModifierRoundingAbove1000", {"--modifier", "1000.5", "--count", "3"}},
-                             Misuse{"UnknownFormat", {"--count", "3", "--format", "xml"}}),
+                             Misuse{"UnknownFormat", {"--count", "3", "--format", "xml"}},
+                             Misuse{"BudgetZero", {"--budget", "0"}},
+                             Misuse{"BudgetWithCount", {"--budget", "500", "--count", "3"}},
+                             Misuse{"ToleranceOf100", {"--budget", "500", "--tolerance", "100"}},
+                             Misuse{"ToleranceWithoutBudget", {"--value", "500", "--tolerance", "2"}},
+                             Misuse{"OneShare", {"--count", "3", "--split", "1"}},
+                             Misuse{"SplitWithoutReport", {"--split", "3"}},
+                             Misuse{"GroupExplained", {"--count", "3", "--group", "--explain"}}),
                          [](const ::testing::TestParamInfo<Misuse>& param) { return std::string(param.param.name); });
 // clang-format on
 

@@ -65,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ValueAsJson", {"--data", kWorthless, "--value", "500", "--format", "json", "--only", "potions,rings"}},
         RefusedCase{"LowModifier", {"--data", kWorthless, "--count", "5", "--modifier", "1", "--only", "rings,rods"}},
         // Scrolls are worth nothing in this file, potions are not.
-        RefusedCase{"OneWorthlessCategory", {"--data", kWarnings, "--count", "2", "--only", "scrolls"}}),
+        RefusedCase{"OneWorthlessCategory", {"--data", kWarnings, "--count", "2", "--only", "scrolls"}},
+        // A budget's report by the same rule: nothing could ever raise its total.
+        RefusedCase{"Budget", {"--data", kWorthless, "--budget", "500", "--exclude", "scrolls"}},
+        RefusedCase{"BudgetInShares", {"--data", kWarnings, "--budget", "500", "--only", "scrolls", "--split", "2",
+                                       "--format", "json"}}),
     [](const ::testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
 // clang-format on
 
