@@ -214,6 +214,33 @@ TEST(Check, TheShippedFileHasNoWarnings) {
             "[true, 480, 21, [], []]\n");
 }
 
+// Paths in the check's JSON are the system's bytes: a UTF-8 name as it is, a byte that is
+// no UTF-8 as the text \xHH, and the document stays valid JSON either way.
+TEST(Check, JsonPathsAreTheSystemsBytes) {
+  TempDir dir;
+  std::filesystem::copy_file(QUORVANE_DATA_FILE, dir / "caf\xc3\xa9.dat");
+  std::filesystem::copy_file(QUORVANE_DATA_FILE, dir / "caf\xe9.dat");
+  const Finished utf8 = RunWithoutTerminal(dir, {"--data", "caf\xc3\xa9.dat", "--check", "--format", "json"});
+  EXPECT_EQ(utf8.status, 0) << utf8.err;
+  EXPECT_EQ(FromJson(dir, utf8,
+                     "[d[\"file\"] == \"caf\\u00e9.dat\", __import__(\"os\").path.samefile(d[\"path\"], "
+                     "__import__(\"os\").path.dirname(sys.argv[1]) + \"/caf\\u00e9.dat\")]"),
+            "[true, true]\n")
+      << utf8.out;
+  const Finished latin1 = RunWithoutTerminal(dir, {"--data", "caf\xe9.dat", "--check", "--format", "json"});
+  EXPECT_EQ(latin1.status, 0) << latin1.err;
+  EXPECT_EQ(FromJson(dir, latin1, "[d[\"file\"], d[\"path\"].endswith(\"/caf\\\\xE9.dat\")]"),
+            "[\"caf\\\\xE9.dat\", true]\n")
+      << latin1.out;
+  const Finished missing = RunWithoutTerminal(dir, {"--data", "caf\xc3\xa9-\xe9.dat", "--check", "--format", "json"});
+  EXPECT_EQ(missing.status, 2) << missing.err;
+  EXPECT_EQ(FromJson(dir, missing,
+                     "[d[\"file\"] == \"caf\\u00e9-\\\\xE9.dat\", d[\"errors\"][0][\"message\"] == "
+                     "\"Runtime error 2 at caf\\u00e9-\\\\xE9.dat.\", d[\"errors\"][0][\"location\"]]"),
+            "[true, true, \"caf\\u00e9-\\\\xE9.dat\"]\n")
+      << missing.out;
+}
+
 struct BadFile {
   const char* name;
   std::string content;  // empty: the file is not there; "/": a folder
