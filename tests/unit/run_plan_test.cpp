@@ -28,22 +28,24 @@ namespace {
 std::string EveryCodeFixture() {
   std::string text;
   for (int t = 1; t <= tables::TableCount; ++t) {
+    // clang-format off
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"Code " + std::to_string(3 * t - 2), "-" + std::to_string(3 * t - 2)},
-        {std::string(50, 'L'), "2.5"},
+        {std::string(50, 'L'),                "2.5"},
         {"Code " + std::to_string(3 * t - 1), "-" + std::to_string(3 * t - 1)},
-        {"", "0.07"},
-        {"Nearly Nothing", "-0.4"},
-        {"Code " + std::to_string(3 * t), "-" + std::to_string(3 * t)},
-        {"Hoard", "32767"},
-        {"Half", "0.5"},
-        {"Rounded Code", "-1.4"},
-        {"Debt", "-3"},
-        {"Gem", "12.25"},
-        {"Plain", "1"},
+        {"",                                  "0.07"},
+        {"Nearly Nothing",                    "-0.4"},
+        {"Code " + std::to_string(3 * t),     "-" + std::to_string(3 * t)},
+        {"Hoard",                             "32767"},
+        {"Half",                              "0.5"},
+        {"Rounded Code",                      "-1.4"},
+        {"Debt",                              "-3"},
+        {"Gem",                               "12.25"},
+        {"Plain",                             "1"},
         {"Staff-Sized " + std::string(30, 'S'), "7.5"},
-        {"Last But One", "0.004"},
+        {"Last But One",                      "0.004"},
     };
+    // clang-format on
     for (std::size_t r = 0; r < rows.size(); ++r) {
       text += testing::Lines({std::to_string(7 * (r + 1)), rows[r].first, rows[r].second});
     }
@@ -98,13 +100,13 @@ TEST_F(RunPlanTest, PlannedRowsGiveTheBytesOfTheFullSteps) {
     const char* Name;
     void (*Load)();
   };
+  const auto loadShipped = [] {
+    tables::DataFileName = QUORVANE_DATA_FILE;
+    tables::LoadItemTables();
+  };
   const std::vector<Data> data = {
-      {"shipped tables",
-       [] {
-         tables::DataFileName = QUORVANE_DATA_FILE;
-         tables::LoadItemTables();
-       }},
-      {"every code", [] { testing::LoadText(EveryCodeFixture()); }},
+      {"shipped tables", loadShipped                                  },
+      {"every code",     [] { testing::LoadText(EveryCodeFixture()); }}
   };
   for (const Data& tables : data) {
     tables.Load();
@@ -200,15 +202,17 @@ TEST_F(RunAfterRun, EveryRunTakesOnlyItsOwnSettings) {
   LoadShipped();
   const auto* json = report::FindOutputFormat("json");
   const auto* text = &report::TextFormat();
+  const common::CategorySwitches someOn = {false, true, false, true, false, false, true, false, false};
+  // clang-format off
   const std::vector<report::RunSettings> runs = {
       {.Count = 2000, .Format = json, .Seed = 3},
       {.ModifierPercent = 37, .Count = 2000, .Format = json, .Seed = 3},
-      {.Categories = {false, true, false, true, false, false, true, false, false}, .Count = 2000, .Format = text,
-       .Seed = 3},
+      {.Categories = someOn, .Count = 2000, .Format = text, .Seed = 3},
       {.PrintValue = false, .Count = 2000, .Format = text, .Seed = 3},
       {.ModifierPercent = 1000, .Count = 2000, .Format = text, .Seed = 3},
       {.Count = 2000, .Format = json, .Explain = true, .Seed = 3},
   };
+  // clang-format on
   // Each after every other one: the same bytes as the full steps give.
   for (std::size_t i = 0; i < runs.size(); ++i) {
     for (std::size_t j = 0; j < runs.size(); ++j) {
