@@ -8,7 +8,7 @@ CMAKE_FLAGS ?= -G Ninja -DQUORVANE_WERROR=ON
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all build run install package test bench fuzz clean format format-check
+.PHONY: all build run install uninstall package test bench fuzz clean format format-check
 
 all: build
 
@@ -22,11 +22,14 @@ run: build
 	cd data && ../$(BUILD)/quorvane
 
 # The program, its tables, manual page, completion and documents under PREFIX
-# (staged under DESTDIR when given).
+# (staged under DESTDIR when given). Built and staged in $(BUILD) as the clone's
+# owner, then copied by whoever runs it: `sudo make install` leaves no file of
+# root's in the clone. `make uninstall` with the same PREFIX and DESTDIR removes
+# every file it put there and the folders it made, when empty.
 install:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-	cmake --build $(BUILD) --target quorvane
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+	dist/install.sh install "$(CURDIR)" "$(BUILD)" "$(PREFIX)" "$(DESTDIR)" $(CMAKE_FLAGS)
+uninstall:
+	dist/install.sh uninstall "$(PREFIX)" "$(DESTDIR)"
 
 # A Debian package of the same files under /usr, in $(PACKAGE_BUILD).
 # The install tests build their package with the same script; it prints the .deb.
@@ -50,6 +53,7 @@ bench:
 	$(BENCH_BUILD)/quorvane_bench --data data/quorvane.dat
 	bench/whole_process.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
 	BASELINE_DIR=$(CURDIR)/$(BENCH_BUILD)/baseline bench/compare_baseline.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
+	HARDENING_DIR=$(CURDIR)/$(BENCH_BUILD)/hardening CMAKE_ARGS="$(CMAKE_FLAGS)" bench/compare_hardening.sh data/quorvane.dat
 
 # libFuzzer (needs clang) on the data-file reader, the typed number reader, the
 # option conversion and the command line, each for FUZZ_SECONDS under the address
