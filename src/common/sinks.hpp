@@ -74,6 +74,14 @@ class BufferedSink final : public TextSink {
   std::size_t size_ = 0;
 };
 
+// Collects everything in a string, "\n" line ends: a report held in memory.
+class StringSink final : public TextSink {
+ public:
+  void Write(std::string_view text) override { Text += text; }
+  void WriteLineEnd() override { Text += '\n'; }
+  std::string Text;
+};
+
 // Discards everything; for benchmarks and tests.
 class NullSink final : public TextSink {
  public:

@@ -304,8 +304,9 @@ class Markdown {
 
 // clang-format off
 constexpr std::array Formats = {
-    OutputFormat{.Name = "text",     .PrinterLines = true,         .Item = Text::Item},
-    OutputFormat{.Name = "json",     .Heading = Json::Heading,     .Item = Json::Item,     .Footer = Json::Footer},
+    OutputFormat{.Name = "text",     .PrinterLines = true, .Summaries = true, .Item = Text::Item},
+    OutputFormat{.Name = "json",     .Summaries = true, .Heading = Json::Heading, .Item = Json::Item,
+                 .Footer = Json::Footer},
     OutputFormat{.Name = "csv",      .Heading = Csv::Heading,      .Item = Csv::Item},
     OutputFormat{.Name = "markdown", .Heading = Markdown::Heading, .Item = Markdown::Item, .Footer = Markdown::Footer},
 };

@@ -32,6 +32,8 @@ struct OutputFormat {
   // and Item is called only with --explain, after each item line; otherwise
   // only what the entries below write.
   bool PrinterLines = false;
+  // --check and --odds write their summaries in it too.
+  bool Summaries = false;
   void (*Heading)(common::TextSink& out, const FormatContext& context) = nullptr;
   void (*Item)(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) = nullptr;
   void (*Footer)(common::TextSink& out, const ReportTotals& totals, const FormatContext& context) = nullptr;

@@ -4,9 +4,11 @@
 #include "common/settings.hpp"
 #include "common/signals.hpp"
 #include "common/writing.hpp"
+#include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
 #include "generation/odds.hpp"
+#include "report/formats.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/windows.hpp"
 #include "tables/item_tables.hpp"
@@ -27,9 +29,36 @@ void WriteLine(std::string_view text) {
 // waiting for a table forever.
 bool MoreItems() { return !RunFinished() && generation::AnyCategoryOn(); }
 
-// What the draw keeps from the rows is made anew for every run, so that rows
-// edited in place between runs are seen even without word of it.
-void StartRun() { tables::NoteTablesChanged(); }
+// A run's hold on the module state it writes through: OutFile is the run's
+// stream while it lasts, and what was there before afterwards (the menu's device).
+class RunScope {
+ public:
+  RunScope(const RunSettings& settings, common::TextSink& out) : before_(OutFile) {
+    if (settings.Seed) {
+      generation::SeedSetting = *settings.Seed;
+      generation::SeedGenerator();
+    }
+    ApplyRunSettings(settings);
+    // What the draw keeps from the rows is made anew for every run, so that rows
+    // edited in place between runs are seen even without word of it.
+    tables::NoteTablesChanged();
+    OutFile = &out;
+  }
+  ~RunScope() { OutFile = before_; }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+
+ private:
+  common::TextSink* before_;
+};
+
+// The listener that is told of the run's items, for as long as the run lasts.
+struct ListenerScope {
+  explicit ListenerScope(generation::ItemListener* listener) { generation::SetItemListener(listener); }
+  ~ListenerScope() { generation::SetItemListener(nullptr); }
+  ListenerScope(const ListenerScope&) = delete;
+  ListenerScope& operator=(const ListenerScope&) = delete;
+};
 
 void WriteFooter(std::string_view indent) {
   OutFile->WriteLineEnd();
@@ -58,14 +87,36 @@ bool PausesAtPageEnd() {
 
 }  // namespace
 
+void ApplyRunSettings(const RunSettings& settings) {
+  common::IncludeFlags = settings.Categories;
+  common::PrintValue = settings.PrintValue;
+  common::ValueModifier = settings.ValueModifier();
+  common::ResetRunState();
+  common::CountTarget = settings.Count.value_or(0);
+  common::ValueTarget = settings.Value.value_or(0);
+}
+
 bool RunFinished() {
   return common::ItemCount >= common::CountTarget && common::TotalValue * 100 > common::ValueTarget;
 }
 
-bool RunNeverEnds() { return !RunFinished() && generation::AnyCategoryOn() && !generation::AnyItemWorthSomething(); }
+bool RunNeverEnds(const RunSettings& settings) {
+  ApplyRunSettings(settings);
+  return !RunFinished() && generation::AnyCategoryOn() && !generation::AnyItemWorthSomething();
+}
 
-void PrinterReport() {
-  StartRun();
+void PrinterReport(const RunSettings& settings, common::TextSink& out) {
+  const RunScope run(settings, out);
+  const OutputFormat& format = *settings.Format;
+  const FormatContext context{
+      .PrintValue = settings.PrintValue, .Seed = settings.Seed.value_or(0), .Explain = settings.Explain};
+  common::NullSink discard;
+  FormatListener listener(format, out, context);
+  if (format.Heading != nullptr) format.Heading(out, context);
+  // The printer's lines need their items only to explain them.
+  const bool listens = format.Item != nullptr && (!format.PrinterLines || context.Explain);
+  const ListenerScope listening(listens ? &listener : nullptr);
+  if (!format.PrinterLines) OutFile = &discard;
   WriteLine("Magical Treasure");
   OutFile->WriteLineEnd();
   while (MoreItems()) {
@@ -77,11 +128,13 @@ void PrinterReport() {
     generation::FinishItem();
   }
   WriteFooter("");
-  OutFile->Flush();
+  OutFile = &out;
+  if (format.Footer != nullptr) format.Footer(out, {common::ItemCount, common::TotalValue * 100}, context);
+  out.Flush();
 }
 
-void ConsoleReport() {
-  StartRun();
+void ConsoleReport(const RunSettings& settings, common::TextSink& out) {
+  const RunScope run(settings, out);
   screen::SelectWindow(screen::MainWindow);
   WriteLine(" Magical Treasure");
   OutFile->WriteLineEnd();

@@ -77,14 +77,14 @@ void ShowMenu() {
   screen::SelectWindow(screen::MainWindow);
   for (int i = 0; i < 8; ++i) {
     screen::WriteText(SwitchLines[static_cast<std::size_t>(i)]);
-    screen::WriteLine(YesNo(common::IncludeFlags[static_cast<std::size_t>(i) + 1]));
+    screen::WriteLine(YesNo(MenuSettings.Categories[static_cast<std::size_t>(i) + 1]));
   }
   screen::WriteText(SwitchLines[8]);
-  screen::WriteLine(YesNo(common::PrintValue));
+  screen::WriteLine(YesNo(MenuSettings.PrintValue));
   screen::WriteText(SwitchLines[9]);
   screen::WriteLine(common::ToConsole ? "Console)" : "Printer)");
   screen::WriteText(SwitchLines[10]);
-  screen::WriteLine(common::FormatRounded(common::ValueModifier * 100, 4) + "%)");
+  screen::WriteLine(common::FormatRounded(MenuSettings.ModifierPercent, 4) + "%)");
   screen::WriteLine(" <12>  Print out a specified number of magic items.");
   screen::WriteLine(" <13>  Print treasure up to a maximum G.P. value.");
   screen::WriteText(" <14>  Exit.");  // no line end: the window would scroll
@@ -108,10 +108,10 @@ void RunOptionLoop() {
     if (!number) continue;
     OptionNo = *number;
     if (OptionNo >= 1 && OptionNo <= 8) {
-      common::IncludeFlags[static_cast<std::size_t>(OptionNo)] =
-          !common::IncludeFlags[static_cast<std::size_t>(OptionNo)];
+      bool& on = MenuSettings.Categories[static_cast<std::size_t>(OptionNo)];
+      on = !on;
     } else if (OptionNo == 9) {
-      common::PrintValue = !common::PrintValue;
+      MenuSettings.PrintValue = !MenuSettings.PrintValue;
     } else if (OptionNo == 10) {
       ToggleDevice();
     } else if (OptionNo == 11) {
