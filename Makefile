@@ -4,11 +4,13 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 PACKAGE_BUILD ?= build-package
+RELEASE_BUILD ?= build-release
+CLANG_BUILD ?= build-clang
 CMAKE_FLAGS ?= -G Ninja -DQUORVANE_WERROR=ON
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all build run install uninstall package test bench fuzz clean format format-check
+.PHONY: all build run install uninstall package test test-release test-clang bench fuzz clean format format-check
 
 all: build
 
@@ -47,6 +49,18 @@ test:
 	cmake --build $(ASAN_BUILD)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j2
 
+# The rest of the build matrix that .ci/run runs after make test: every test again
+# on a Release build (g++ at -O3, whose warnings differ), and the program and the
+# unit tests built and run with clang; warnings are errors in both.
+test-release:
+	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
+	cmake --build $(RELEASE_BUILD)
+	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -j2
+test-clang:
+	cmake -S . -B $(CLANG_BUILD) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=ON
+	cmake --build $(CLANG_BUILD) --target quorvane quorvane_unit_tests
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j2 -L unit
+
 bench:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON
 	cmake --build $(BENCH_BUILD) --target quorvane_bench quorvane
@@ -73,4 +87,4 @@ format-check:
 	@clang-format --dry-run -Werror $(FORMAT_FILES) && echo "clang-format: every file is formatted"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(RELEASE_BUILD) $(CLANG_BUILD)
