@@ -9,6 +9,7 @@
 #include "generation/item.hpp"
 #include "generation/odds.hpp"
 #include "report/formats.hpp"
+#include "report/hoard_report.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/windows.hpp"
 #include "tables/item_tables.hpp"
@@ -29,49 +30,6 @@ void WriteLine(std::string_view text) {
 // waiting for a table forever.
 bool MoreItems() { return !RunFinished() && generation::AnyCategoryOn(); }
 
-// A run's hold on the module state it writes through: OutFile is the run's
-// stream while it lasts, and what was there before afterwards (the menu's device).
-class RunScope {
- public:
-  RunScope(const RunSettings& settings, common::TextSink& out) : before_(OutFile) {
-    if (settings.Seed) {
-      generation::SeedSetting = *settings.Seed;
-      generation::SeedGenerator();
-    }
-    ApplyRunSettings(settings);
-    // What the draw keeps from the rows is made anew for every run, so that rows
-    // edited in place between runs are seen even without word of it.
-    tables::NoteTablesChanged();
-    OutFile = &out;
-  }
-  ~RunScope() { OutFile = before_; }
-  RunScope(const RunScope&) = delete;
-  RunScope& operator=(const RunScope&) = delete;
-
- private:
-  common::TextSink* before_;
-};
-
-// The listener that is told of the run's items, for as long as the run lasts.
-struct ListenerScope {
-  explicit ListenerScope(generation::ItemListener* listener) { generation::SetItemListener(listener); }
-  ~ListenerScope() { generation::SetItemListener(nullptr); }
-  ListenerScope(const ListenerScope&) = delete;
-  ListenerScope& operator=(const ListenerScope&) = delete;
-};
-
-void WriteFooter(std::string_view indent) {
-  OutFile->WriteLineEnd();
-  std::string count(indent);
-  count += "Number of Items: ";
-  common::AppendWhole(count, common::ItemCount);
-  WriteLine(count);
-  std::string total(indent);
-  total += "Total Gold Piece Value: ";
-  total += common::FormatRounded(common::TotalValue * 100, 8);
-  WriteLine(total);
-}
-
 void PagePause() {
   screen::SelectWindow(screen::PromptWindow);
   OutFile->Write(PressAnyKey);
@@ -86,6 +44,38 @@ bool PausesAtPageEnd() {
 }
 
 }  // namespace
+
+RunScope::RunScope(const RunSettings& settings, common::TextSink& out) : before_(OutFile) {
+  if (settings.Seed) {
+    generation::SeedSetting = *settings.Seed;
+    generation::SeedGenerator();
+  }
+  ApplyRunSettings(settings);
+  // What the draw keeps from the rows is made anew for every run, so that rows
+  // edited in place between runs are seen even without word of it.
+  tables::NoteTablesChanged();
+  OutFile = &out;
+}
+
+RunScope::~RunScope() { OutFile = before_; }
+
+ListenerScope::ListenerScope(generation::ItemListener* listener) { generation::SetItemListener(listener); }
+
+ListenerScope::~ListenerScope() { generation::SetItemListener(nullptr); }
+
+void WriteFooter(common::TextSink& out, std::string_view indent) {
+  out.WriteLineEnd();
+  std::string count(indent);
+  count += "Number of Items: ";
+  common::AppendWhole(count, common::ItemCount);
+  out.Write(count);
+  out.WriteLineEnd();
+  std::string total(indent);
+  total += "Total Gold Piece Value: ";
+  total += common::FormatRounded(common::TotalValue * 100, 8);
+  out.Write(total);
+  out.WriteLineEnd();
+}
 
 void ApplyRunSettings(const RunSettings& settings) {
   common::IncludeFlags = settings.Categories;
@@ -106,6 +96,10 @@ bool RunNeverEnds(const RunSettings& settings) {
 }
 
 void PrinterReport(const RunSettings& settings, common::TextSink& out) {
+  if (settings.UsesHoardTools()) {
+    HoardReport(settings, out);
+    return;
+  }
   const RunScope run(settings, out);
   const OutputFormat& format = *settings.Format;
   const FormatContext context{
@@ -117,7 +111,7 @@ void PrinterReport(const RunSettings& settings, common::TextSink& out) {
   const bool listens = format.Item != nullptr && (!format.PrinterLines || context.Explain);
   const ListenerScope listening(listens ? &listener : nullptr);
   if (!format.PrinterLines) OutFile = &discard;
-  WriteLine("Magical Treasure");
+  WriteLine(ReportHeading);
   OutFile->WriteLineEnd();
   while (MoreItems()) {
     // A run reads no key, so it looks for Ctrl-C, a hang-up or Ctrl-Z itself.
@@ -127,7 +121,7 @@ void PrinterReport(const RunSettings& settings, common::TextSink& out) {
     generation::AddNamePrefix();
     generation::FinishItem();
   }
-  WriteFooter("");
+  WriteFooter(*OutFile, "");
   OutFile = &out;
   if (format.Footer != nullptr) format.Footer(out, {common::ItemCount, common::TotalValue * 100}, context);
   out.Flush();
@@ -149,7 +143,7 @@ void ConsoleReport(const RunSettings& settings, common::TextSink& out) {
     if ((common::ItemCount + 2) % 13 == 0 && PausesAtPageEnd()) PagePause();
   }
   PagePause();
-  WriteFooter(" ");
+  WriteFooter(*OutFile, " ");
   screen::SelectWindow(screen::PromptWindow);
   OutFile->Write(PressAnyKey);
   screen::WaitForKeyPress();

@@ -8,6 +8,7 @@
 
 #include "common/settings.hpp"
 #include "report/formats.hpp"
+#include "report/hoard.hpp"
 
 namespace quorvane::report {
 
@@ -35,9 +36,17 @@ struct RunSettings {
   bool Explain = false;  // every item with the dice it drew
   // The dice are seeded with it as the run starts; none: they go on where they are.
   std::optional<std::uint32_t> Seed = std::nullopt;
+  // The hoard tools. A budget in whole gold pieces is a target of its own, in
+  // place of a count or a value; the tolerance, in per cent of it, says how
+  // close is close enough.
+  std::optional<std::int32_t> Budget = std::nullopt;
+  double TolerancePercent = DefaultTolerancePercent;
+  int Shares = 0;      // the items dealt into 2 to 20 shares; 0: not split
+  bool Group = false;  // alike items listed once
 
   // The modifier as the item's value is multiplied by it (ValueModifier).
   double ValueModifier() const { return ModifierPercent / 100.0; }
+  bool UsesHoardTools() const { return Budget || Shares != 0 || Group; }
 };
 
 }  // namespace quorvane::report

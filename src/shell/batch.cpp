@@ -5,6 +5,7 @@
 #include "common/run_state.hpp"
 #include "common/runtime_error.hpp"
 #include "common/settings.hpp"
+#include "common/signals.hpp"
 #include "common/sinks.hpp"
 #include "common/writing.hpp"
 #include "generation/dice.hpp"
@@ -19,6 +20,7 @@
 namespace quorvane::shell {
 
 void RunBatchReport(const CommandLine& line) {
+  common::NoteEndingSignals();
   tables::LoadItemTables();
   report::RunSettings settings = line.Settings;
   // Without --seed, the time of day's; the report names it so that it can be had again.
@@ -54,6 +56,7 @@ tables::CheckSummary DataCheckSummary() {
   for (tables::CheckWarning& warning : generation::WorthlessCategoryWarnings()) {
     summary.Warnings.push_back(std::move(warning));
   }
+  for (tables::CheckWarning& warning : generation::BelowZeroWarnings()) summary.Warnings.push_back(std::move(warning));
   return summary;
 }
 

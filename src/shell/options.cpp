@@ -70,6 +70,7 @@ struct ParseState {
   CommandLine Line;
   std::optional<common::CategorySwitches> Only, Exclude;
   bool Check = false, Odds = false, Help = false, Version = false;
+  bool ToleranceGiven = false;
 };
 
 namespace {
@@ -118,6 +119,36 @@ void SetValue(ParseState& state, std::string_view text) {
   state.Line.Settings.Value = *gp;
 }
 
+void SetBudget(ParseState& state, std::string_view text) {
+  const auto gp = common::ParseWholeNumber(text);
+  if (!gp || *gp < report::LeastBudgetGp || *gp > report::MostBudgetGp) {
+    throw UsageError("--budget needs a whole number of gold pieces from " + std::to_string(report::LeastBudgetGp) +
+                     " to " + std::to_string(report::MostBudgetGp) + ", not " + Quoted(text));
+  }
+  state.Line.Settings.Budget = *gp;
+}
+
+void SetTolerance(ParseState& state, std::string_view text) {
+  const auto percent = common::ParseRealNumber(text);
+  // 100 would end the report before its first item.
+  if (!percent || !(*percent >= 0 && *percent < 100)) {
+    throw UsageError("--tolerance needs a percentage of at least 0 and below 100, not " + Quoted(text));
+  }
+  state.Line.Settings.TolerancePercent = *percent;
+  state.ToleranceGiven = true;
+}
+
+void SetSplit(ParseState& state, std::string_view text) {
+  const auto shares = common::ParseWholeNumber(text);
+  if (!shares || *shares < report::LeastShares || *shares > report::MostShares) {
+    throw UsageError("--split needs a number of shares from " + std::to_string(report::LeastShares) + " to " +
+                     std::to_string(report::MostShares) + ", not " + Quoted(text));
+  }
+  state.Line.Settings.Shares = *shares;
+}
+
+void SetGroup(ParseState& state, std::string_view) { state.Line.Settings.Group = true; }
+
 void SetModifier(ParseState& state, std::string_view text) {
   const auto given = common::ParseRealNumber(text);
   const auto percent = given ? report::ModifierPercentOf(*given) : std::nullopt;
@@ -155,13 +186,19 @@ constexpr std::array OptionTable = {
     Option{"--seed",      "",   "N",      Report,  "seed the dice (0 to 4294967295) for repeatable treasure",    SetSeed},
     Option{"--count",     "",   "N",      Report,  "write a report of N items to standard output and exit",      SetCount},
     Option{"--value",     "",   "GP",     Report,  "write a report worth more than GP gold pieces and exit",     SetValue},
+    Option{"--budget",    "",   "GP",     Report,  "write a report worth at most GP gold pieces, and close to\n"
+                                                   "it, and exit",                                               SetBudget},
+    Option{"--tolerance", "",   "PCT",    Report,  "with --budget: stop once at most PCT per cent of the\n"
+                                                   "budget is left",                                             SetTolerance},
+    Option{"--split",     "",   "N",      Report,  "deal the report's items into N even shares (2 to 20)",       SetSplit},
+    Option{"--group",     "",   "",       Report,  "list alike items once, as \"3 x Potion of Healing\"",        SetGroup},
     Option{"--modifier",  "",   "P",      Report,  "value modifier in per cent, 1 to 1000",                      SetModifier},
     Option{"--no-values", "",   "",       Report,  "item lines without the gold-piece value column",             SetNoValues},
     Option{"--only",      "",   "LIST",   Report,  "switch on only these categories",                            SetOnly},
     Option{"--exclude",   "",   "LIST",   Report,  "switch off these categories",                                SetExclude},
-    Option{"--format",    "",   "FORMAT", Report,  "output of --count and --value; of --check and --odds too,\n"
-                                                   "which write text or json only",                              SetFormat},
-    Option{"--explain",   "",   "",       Report,  "with --count or --value: every die an item draws and why",   SetExplain},
+    Option{"--format",    "",   "FORMAT", Report,  "output of a report, and of --check and --odds, which\n"
+                                                   "write text or json only",                                    SetFormat},
+    Option{"--explain",   "",   "",       Report,  "with a report: every die an item draws and why",             SetExplain},
     Option{"--check",     "",   "",       Program, "check the data file: its tables' summary, then warnings",    SetCheck},
     Option{"--odds",      "",   "",       Program, "print the exact chance of every table and row per item and\n"
                                                    "the expected item value, for the switches and modifier",     SetOdds},
@@ -224,14 +261,21 @@ const Option& FindOption(std::string_view name) {
   throw UsageError("option " + std::string(name) + " is ambiguous: " + names);
 }
 
+std::string NeedsAReport(std::string_view option) {
+  return std::string(option) + " needs a report (--count, --value or --budget)";
+}
+
 RunMode ModeOf(const ParseState& state) {
   const report::RunSettings& settings = state.Line.Settings;
   if (state.Help) return RunMode::Help;
   if (state.Version) return RunMode::Version;
   if (settings.Count && settings.Value) throw UsageError("--count and --value exclude each other");
-  const bool report = settings.Count || settings.Value;
+  if (settings.Budget && (settings.Count || settings.Value)) {
+    throw UsageError(std::string("--budget and ") + (settings.Count ? "--count" : "--value") + " exclude each other");
+  }
+  const bool report = settings.Count || settings.Value || settings.Budget;
   if (int{state.Check} + int{state.Odds} + int{report} > 1) {
-    throw UsageError("--check, --odds and a report (--count or --value) exclude each other");
+    throw UsageError("--check, --odds and a report (--count, --value or --budget) exclude each other");
   }
   if (state.Check) return RunMode::Check;
   if (state.Odds) return RunMode::Odds;
@@ -246,6 +290,18 @@ void ApplyCategoryLists(ParseState& state) {
     for (int n = 1; n <= common::CategoryCount; ++n) {
       if ((*state.Exclude)[static_cast<std::size_t>(n)]) categories[static_cast<std::size_t>(n)] = false;
     }
+  }
+}
+
+// What the hoard tools need: a budget for a tolerance, a report to work on, and
+// no --explain with --group.
+void CheckHoardTools(const ParseState& state, RunMode mode) {
+  const report::RunSettings& settings = state.Line.Settings;
+  if (state.ToleranceGiven && !settings.Budget) throw UsageError("--tolerance needs --budget");
+  if (settings.Shares != 0 && mode != RunMode::Report) throw UsageError(NeedsAReport("--split"));
+  if (settings.Group && mode != RunMode::Report) throw UsageError(NeedsAReport("--group"));
+  if (settings.Group && settings.Explain) {
+    throw UsageError("--group and --explain exclude each other: the items of a grouped line drew dice of their own");
   }
 }
 
@@ -302,12 +358,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (line.Mode == RunMode::Help || line.Mode == RunMode::Version) return std::move(line);
   const report::RunSettings& settings = line.Settings;
   if (line.FormatGiven) {
-    if (line.Mode == RunMode::Menu) throw UsageError("--format needs a report (--count or --value), --check or --odds");
+    if (line.Mode == RunMode::Menu) throw UsageError(NeedsAReport("--format") + ", --check or --odds");
     if (line.Mode != RunMode::Report && !settings.Format->Summaries) {
       throw UsageError("--check and --odds write " + SummaryFormatNames() + ", not " + Quoted(settings.Format->Name));
     }
   }
-  if (settings.Explain && line.Mode != RunMode::Report) throw UsageError("--explain needs --count or --value");
+  if (settings.Explain && line.Mode != RunMode::Report) throw UsageError(NeedsAReport("--explain"));
+  CheckHoardTools(state, line.Mode);
   if (line.Mode == RunMode::Report || line.Mode == RunMode::Odds) RefuseWithoutCategories(settings);
   return std::move(line);
 }
@@ -325,7 +382,8 @@ report::RunSettings RunSettingsOf(const std::vector<NamedOption>& options) {
     option->Set(state, given.Value);
   }
   ApplyCategoryLists(state);
-  if (ModeOf(state) != RunMode::Report) throw UsageError("a report needs a count or a value");
+  if (ModeOf(state) != RunMode::Report) throw UsageError("a report needs a count, a value or a budget");
+  CheckHoardTools(state, RunMode::Report);
   RefuseWithoutCategories(state.Line.Settings);
   return state.Line.Settings;
 }
@@ -356,6 +414,11 @@ std::string DefaultOf(const Option& option) {
   if (option.Set == SetDataFile) return std::string(common::DefaultDataFile);
   if (option.Set == SetPrinter) return std::string(common::DefaultPrinterPath);
   if (option.Set == SetModifier) return std::to_string(defaults.ModifierPercent);
+  if (option.Set == SetTolerance) {
+    std::string percent;
+    report::AppendPercent(percent, defaults.TolerancePercent);
+    return percent;
+  }
   if (option.Set == SetFormat) return std::string(defaults.Format->Name);
   return {};
 }

@@ -60,7 +60,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // A report's settings from options given by name without the dashes and their
 // values ({"count", "7"}, {"no-values", ""}), read as the command line reads
 // them; only the table's report options are taken, and the settings must ask
-// for a report (a count or a value) that can be made. A UsageError says what is
+// for a report (a count, a value or a budget) that can be made. A UsageError says what is
 // wrong.
 struct NamedOption {
   std::string Name;

@@ -39,7 +39,22 @@ CASES = [
     ("readme-seed2-scrolls-rods-explain.txt", SHIPPED,
      ["--seed", "2", "--count", "3", "--only", "scrolls,rods", "--explain"]),
     ("readme-seed7-count1-explain.json", SHIPPED, ["--seed", "7", "--count", "1", "--format", "json", "--explain"]),
+    ("readme-seed7-budget25000.txt", SHIPPED, ["--seed", "7", "--budget", "25000"]),
+    ("readme-seed8-count8-split3.txt", SHIPPED, ["--seed", "8", "--count", "8", "--split", "3"]),
+    ("readme-seed3-potions-group.txt", SHIPPED, ["--seed", "3", "--count", "8", "--only", "potions", "--group"]),
+    ("readme-seed3-potions-group-split2.json", SHIPPED,
+     ["--seed", "3", "--count", "8", "--only", "potions", "--group", "--split", "2", "--format", "json"]),
     ("shipped-seed1-count40.txt", SHIPPED, ["--seed", "1", "--count", "40"]),
+    # The hoard tools: a budget at a modifier whose values have fractions, and its shares.
+    ("shipped-seed7-budget25000-split2.json", SHIPPED,
+     ["--seed", "7", "--budget", "25000", "--split", "2", "--format", "json"]),
+    ("shipped-seed9-budget5000-modifier37-tolerance1.txt", SHIPPED,
+     ["--seed", "9", "--budget", "5000", "--modifier", "37", "--tolerance", "1"]),
+    # Items put back between those kept: each kept item shows its own draws.
+    ("shipped-seed2-budget23000-explain.txt", SHIPPED,
+     ["--seed", "2", "--budget", "23000", "--only", "scrolls,rods", "--explain"]),
+    ("shipped-seed2-budget23000-explain-split2.json", SHIPPED,
+     ["--seed", "2", "--budget", "23000", "--only", "scrolls,rods", "--explain", "--split", "2", "--format", "json"]),
     ("shipped-seed2-count40-modifier150.json", SHIPPED,
      ["--seed", "2", "--count", "40", "--modifier", "150", "--format", "json"]),
     ("shipped-seed3-value50000-modifier37.txt", SHIPPED, ["--seed", "3", "--value", "50000", "--modifier", "37"]),
@@ -54,6 +69,15 @@ CASES = [
      ["--data", "fixture.dat", "--seed", "5", "--count", "30", "--format", "markdown"]),
     ("fixture-seed6-value5000.json", HERE,
      ["--data", "fixture.dat", "--seed", "6", "--value", "5000", "--format", "json"]),
+    # Names with a quote, a backslash and bytes above 127, grouped and in shares, in every format.
+    ("fixture-seed5-count30-group-split3.txt", HERE,
+     ["--data", "fixture.dat", "--seed", "5", "--count", "30", "--group", "--split", "3"]),
+    ("fixture-seed5-count30-group-split3.json", HERE,
+     ["--data", "fixture.dat", "--seed", "5", "--count", "30", "--group", "--split", "3", "--format", "json"]),
+    ("fixture-seed5-count30-group-split3.csv", HERE,
+     ["--data", "fixture.dat", "--seed", "5", "--count", "30", "--group", "--split", "3", "--format", "csv"]),
+    ("fixture-seed5-count30-group-split3.md", HERE,
+     ["--data", "fixture.dat", "--seed", "5", "--count", "30", "--group", "--split", "3", "--format", "markdown"]),
     # Rods and wands whose rows carry codes: the refinement's text comes before the charges.
     ("fixture-seed8-rods.txt", HERE, ["--data", "fixture.dat", "--seed", "8", "--count", "12", "--only", "rods"]),
     ("fixture-seed8-rods.json", HERE,
@@ -102,8 +126,21 @@ def check_json(binary, folder, args, document):
     lines = run(binary, folder, text_args).decode("cp437").split("\n")
     items = parsed["items"]
     item_lines = lines[2:2 + len(items)]
-    if parsed["count"] != len(items) or lines[3 + len(items)] != f"Number of Items: {len(items)}":
-        errors.append(f"count {parsed['count']} for {len(items)} items")
+    # A grouped line stands for its quantity of items.
+    count = sum(item.get("quantity", 1) for item in items)
+    if parsed["count"] != count or lines[3 + len(items)] != f"Number of Items: {count}":
+        errors.append(f"count {parsed['count']} for {count} items")
+    if "shares" in parsed:
+        places = sorted(place for share in parsed["shares"] for place in share["items"])
+        if places != list(range(len(items))):
+            errors.append(f"shares hold the items {places}, not each of the {len(items)} once")
+        for n, share in enumerate(parsed["shares"], 1):
+            if any(items[place].get("share") != n for place in share["items"]):
+                errors.append(f"share {n}: an item of it has another share")
+    if "budget" in parsed:
+        budget = parsed["budget"]
+        if parsed["total_gp"] > budget["budget_gp"] or budget["left_gp"] != budget["budget_gp"] - parsed["total_gp"]:
+            errors.append(f"budget {budget} for a total of {parsed['total_gp']}")
     if lines[4 + len(items)].split()[-1] != str(parsed["total_gp"]):
         errors.append(f"total_gp {parsed['total_gp']}, the text report says {lines[4 + len(items)]}")
     names = fixture_names(folder, args)
@@ -131,8 +168,11 @@ def check_csv(folder, args, document):
     errors = [f"record {n}: {len(r)} fields for a heading of {len(heading)}"
               for n, r in enumerate(items, 1) if len(r) != len(heading)]
     count = args[args.index("--count") + 1] if "--count" in args else None
-    if count is not None and len(items) != int(count):
-        errors.append(f"{len(items)} records for {count} items")
+    # A grouped record stands for its quantity of items.
+    quantity = heading.index("quantity") if "quantity" in heading else None
+    records_count = sum(int(r[quantity]) for r in items) if quantity is not None and not errors else len(items)
+    if count is not None and records_count != int(count):
+        errors.append(f"{records_count} records for {count} items")
     names = fixture_names(folder, args)
     if names is not None and not errors:
         at = {field: heading.index(field) for field in ("text", "table", "row")}

@@ -89,9 +89,11 @@ TEST_F(DataCheckTest, EachWarningAtItsLine) {
         // A blank line before the value: the warning is at the value's own line.
         "q.dat:10: table 1 row 3: the value -63.4 is not a whole number but rounds to -63, so the row is "
         "refinement code -63"}},
+      // -63.5 is a plain value too, of -6350 gp: it drags the mean of an item below 0.
       {"values near a code that are no code",
        {"40", "A", "-0.4", "60", "B", "-63.5", "101", "C", "0.4"},
-       {}},
+       {"q.dat:3: the expected value of an item is -78.00 gp, below 0, so a report may never end: its total has to "
+        "rise above 0 (above its target in a value report)"}},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -109,8 +111,8 @@ TEST_F(DataCheckTest, CategoriesWhoseItemsAreAllWorthNothing) {
   const std::vector<Case> cases = {
       {"every value 0",                    {"101", "A", "0", "101", "B", "0"},                       true },
       {"negative values",                  {"50", "A", "-0.4", "101", "B", "-100", "101", "C", "0"}, true },
-      // 0.4 gp shows as 0 in the report.
-      {"values below half a gold piece",   {"101", "A", "0.004", "101", "B", "0.0049"},              true },
+      // 0.4 gp shows as 0 in the report, but the total adds it unrounded: a run ends.
+      {"values below half a gold piece",   {"101", "A", "0.004", "101", "B", "0.0049"},              false},
       {"half a gold piece rounds to 1",    {"101", "A", "0", "101", "B", "0.005"},                   false},
       {"a refinement code",                {"101", "A", "0", "101", "B", "-7"},                      false},
       {"a value on a row no roll reaches", {"1", "A", "5", "101", "B", "0", "101", "C", "0"},        true },

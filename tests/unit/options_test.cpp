@@ -78,6 +78,28 @@ TEST_F(CommandLineParse, FlagsAndFormats) {
   EXPECT_TRUE(ParseCommandLine({"--explain", "--count", "1", "--format", "csv"}).Settings.Explain);
 }
 
+TEST_F(CommandLineParse, HoardTools) {
+  CommandLine line = ParseCommandLine({"--budget", "25000"});
+  EXPECT_EQ(line.Mode, shell::RunMode::Report);
+  EXPECT_EQ(line.Settings.Budget, 25000);
+  EXPECT_DOUBLE_EQ(line.Settings.TolerancePercent, 5);
+  EXPECT_EQ(line.Settings.Shares, 0);
+  EXPECT_FALSE(line.Settings.Group);
+  EXPECT_FALSE(line.Settings.Count.has_value());
+  line = ParseCommandLine({"--budget=1", "--tolerance=0", "--split=20", "--group", "--format", "csv"});
+  EXPECT_EQ(line.Settings.Budget, 1);
+  EXPECT_DOUBLE_EQ(line.Settings.TolerancePercent, 0);
+  EXPECT_EQ(line.Settings.Shares, 20);
+  EXPECT_TRUE(line.Settings.Group);
+  EXPECT_DOUBLE_EQ(ParseCommandLine({"--budget", "29999999", "--tolerance", "99.5"}).Settings.TolerancePercent, 99.5);
+  // --split and --group with the other reports; --explain with --budget and --split.
+  line = ParseCommandLine({"--value", "5000", "--split", "2", "--group"});
+  EXPECT_EQ(line.Settings.Shares, 2);
+  EXPECT_TRUE(line.Settings.UsesHoardTools());
+  EXPECT_TRUE(ParseCommandLine({"--budget", "500", "--split", "3", "--explain"}).Settings.Explain);
+  EXPECT_FALSE(ParseCommandLine({"--count", "3"}).Settings.UsesHoardTools());
+}
+
 TEST_F(CommandLineParse, SeedRange) {
   EXPECT_EQ(ParseCommandLine({"--seed", "0"}).Settings.Seed, 0u);
   EXPECT_EQ(ParseCommandLine({"--seed", "4294967295"}).Settings.Seed, 4294967295u);
@@ -174,6 +196,29 @@ TEST_F(CommandLineParse, UsageErrorsSayWhatIsWrong) {
       {{"--format=text", "--seed", "3"},                            "--format"   },
       {{"--check", "--format", "csv"},                              "csv"        },
       {{"--format=markdown", "--odds"},                             "markdown"   },
+      // The hoard tools: a whole budget of at least 1 gp, a tolerance below 100%
+      // (100 would end before the first item), 2 to 20 shares, and a report to work on.
+      {{"--budget", "0"},                                           "--budget"   },
+      {{"--budget", "-500"},                                        "--budget"   },
+      {{"--budget", "2500.5"},                                      "--budget"   },
+      {{"--budget", "30000000"},                                    "--budget"   },
+      {{"--budget", "lots"},                                        "--budget"   },
+      {{"--budget", "500", "--count", "3"},                         "--count"    },
+      {{"--value", "500", "--budget", "500"},                       "--value"    },
+      {{"--budget", "500", "--odds"},                               "--budget"   },
+      {{"--budget", "500", "--tolerance", "100"},                   "--tolerance"},
+      {{"--budget", "500", "--tolerance", "-1"},                    "--tolerance"},
+      {{"--budget", "500", "--tolerance", "five"},                  "--tolerance"},
+      {{"--count", "3", "--tolerance", "5"},                        "--budget"   },
+      {{"--count", "3", "--split", "1"},                            "--split"    },
+      {{"--count", "3", "--split", "21"},                           "--split"    },
+      {{"--count", "3", "--split", "2.5"},                          "--split"    },
+      {{"--split", "3"},                                            "--split"    },
+      {{"--split", "3", "--check"},                                 "--split"    },
+      {{"--group"},                                                 "--group"    },
+      {{"--group=yes", "--count", "3"},                             "--group"    },
+      {{"--count", "3", "--group", "--explain"},                    "--explain"  },
+      {{"--budget", "500", "--only", "rings", "--exclude", "rings"}, "categor"   },
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -386,6 +431,18 @@ TEST_F(CommandLineSettings, RunSettingsFromNamedOptions) {
                         .Value,
                    5000);
 
+  // The hoard tools are report settings too, so a report asked for by name has them.
+  const report::RunSettings hoard = shell::RunSettingsOf({
+      {"budget",    "5000"},
+      {"tolerance", "2.5" },
+      {"split",     "3"   },
+      {"group",     ""    }
+  });
+  EXPECT_EQ(hoard.Budget, 5000);
+  EXPECT_DOUBLE_EQ(hoard.TolerancePercent, 2.5);
+  EXPECT_EQ(hoard.Shares, 3);
+  EXPECT_TRUE(hoard.Group);
+
   struct Case {
     Named Options;
     std::string Error;
@@ -393,7 +450,8 @@ TEST_F(CommandLineSettings, RunSettingsFromNamedOptions) {
   const std::vector<Case> cases = {
       {{{"data", "x.dat"}},                              "unknown report setting \"data\""                       },
       {{{"count", "1"}, {"check", ""}},                  "unknown report setting \"check\""                      },
-      {{{"modifier", "50"}},                             "a report needs a count or a value"                     },
+      {{{"modifier", "50"}},                             "a report needs a count, a value or a budget"           },
+      {{{"count", "1"}, {"tolerance", "2"}},             "--tolerance needs --budget"                            },
       {{{"count", "1"}, {"value", "5"}},                 "--count and --value exclude each other"                },
       {{{"count", "x"}},                                 "--count needs a whole number, not \"x\""               },
       {{{"count", "1"}, {"explain", "yes"}},             "--explain takes no value"                              },

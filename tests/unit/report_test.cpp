@@ -281,7 +281,7 @@ TEST_F(PrinterReportTest, LongRunCountsPastSixteenBitsAndTotalsWidenTheField) {
 
 // One key press of a console run: when it came and what the screen showed.
 struct Press {
-  int ItemCount;
+  std::int64_t ItemCount;
   std::vector<std::string> Window2;  // the 14 interior rows, 78 characters each
   std::string Prompt;                // window 4's first interior row
 };
