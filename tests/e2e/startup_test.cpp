@@ -249,6 +249,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadData{"LoneLineFeedInName", "31\r\nFirst\nitem\r\n4.0x\r\n", 106, "Runtime error 106 at bad.dat:3."}),
     [](const ::testing::TestParamInfo<BadData>& param) { return std::string(param.param.name); });
 
+// A path that holds escape sequences is shown escaped in the run-time error on the
+// screen: the terminal's title stays as it was.
+TEST(Startup, APrinterPathInTheErrorIsShownEscaped) {
+  TmuxSession s;
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {"--printer", "/nonexist/\x1b]2;PWNED\a"})));
+  EXPECT_EQ(s.WaitForExit(), 2);
+  const Screen screen = s.Capture();
+  EXPECT_TRUE(screen.Contains("Runtime error 2 at /nonexist/\\e]2;PWNED\\x07.")) << screen.Dump();
+  EXPECT_EQ(s.PaneTitle().find("PWNED"), std::string::npos) << s.PaneTitle();
+}
+
 TEST(Startup, RefusesInputThatIsNoTerminal) {
   TempDir dir;
   const Finished run = RunShipped(dir, {"--printer", (dir / "Lpt1").string()});
