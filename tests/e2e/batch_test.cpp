@@ -80,7 +80,10 @@ int WaitForStatus(pid_t pid, std::chrono::milliseconds timeout = std::chrono::se
 // The raw values of every `"key":` in a flat JSON text: a string without its quotes, or a
 // number. Enough for documents whose texts hold no escaped quotes.
 std::vector<std::string> JsonValues(std::string_view json, std::string_view key) {
-  const std::string marker = "\"" + std::string(key) + "\":";
+  // Appended, as g++ 12 at -O3 warns falsely (-Wrestrict) on "..." + std::string.
+  std::string marker = "\"";
+  marker += key;
+  marker += "\":";
   std::vector<std::string> values;
   for (std::size_t at = json.find(marker); at != std::string_view::npos; at = json.find(marker, at + 1)) {
     std::size_t start = at + marker.size();
