@@ -74,6 +74,18 @@ class BufferedSink final : public TextSink {
   std::size_t size_ = 0;
 };
 
+// Keeps everything in memory, "\n" line ends, as a batch report writes them
+// (the server's reports).
+class StringSink final : public TextSink {
+ public:
+  void Write(std::string_view text) override { text_.append(text); }
+  void WriteLineEnd() override { text_.push_back('\n'); }
+  std::string& Text() { return text_; }
+
+ private:
+  std::string text_;
+};
+
 // Discards everything; for benchmarks and tests.
 class NullSink final : public TextSink {
  public:

@@ -64,11 +64,16 @@ bool RunFinished() {
 
 bool RunNeverEnds() { return !RunFinished() && generation::AnyCategoryOn() && !generation::AnyItemWorthSomething(); }
 
-void PrinterReport() {
+bool PrinterReport(std::int32_t itemLimit) {
   StartRun();
   WriteLine("Magical Treasure");
   OutFile->WriteLineEnd();
+  bool limited = false;
   while (MoreItems()) {
+    if (common::ItemCount >= itemLimit) [[unlikely]] {
+      limited = true;
+      break;
+    }
     // A run reads no key, so it looks for Ctrl-C, a hang-up or Ctrl-Z itself.
     common::EndIfSignalled();
     generation::ChooseTable();
@@ -78,6 +83,7 @@ void PrinterReport() {
   }
   WriteFooter("");
   OutFile->Flush();
+  return limited;
 }
 
 void ConsoleReport() {

@@ -22,6 +22,11 @@ void RunBatchReport(const CommandLine& line) {
   tables::LoadItemTables();
   const std::uint32_t seed = generation::SeedGenerator();
   common::BufferedSink out(STDOUT_FILENO, "standard output");
+  WriteBatchReport(line, seed, out);
+  out.Flush();
+}
+
+bool WriteBatchReport(const CommandLine& line, std::uint32_t seed, common::TextSink& out, std::int32_t itemLimit) {
   common::NullSink discard;
   common::ResetRunState();
   common::CountTarget = line.Count.value_or(0);
@@ -32,15 +37,21 @@ void RunBatchReport(const CommandLine& line) {
   const report::OutputFormat& format = *line.Format;
   const report::FormatContext context{.PrintValue = common::PrintValue, .Seed = seed, .Explain = line.Explain};
   report::FormatListener listener(format, out, context);
+  // Taken off however the run ends: the listener and the stream die with this call.
+  struct Hooks {
+    ~Hooks() {
+      generation::SetItemListener(nullptr);
+      common::OutFile = nullptr;
+    }
+  } hooks;
   if (format.Heading != nullptr) format.Heading(out, context);
   common::OutFile = format.PrinterLines ? static_cast<common::TextSink*>(&out) : &discard;
   // The printer's lines need their items only to explain them.
   if (format.Item != nullptr && (!format.PrinterLines || context.Explain)) generation::SetItemListener(&listener);
-  report::PrinterReport();
+  const bool limited = report::PrinterReport(itemLimit);
   generation::SetItemListener(nullptr);
   if (format.Footer != nullptr) format.Footer(out, {common::ItemCount, common::TotalValue * 100}, context);
-  common::OutFile = nullptr;
-  out.Flush();
+  return limited;
 }
 
 void RunCheck(const CommandLine& line) {

@@ -10,6 +10,7 @@
 #include "common/sinks.hpp"
 #include "generation/dice.hpp"
 #include "screen/terminal.hpp"
+#include "server/serve.hpp"
 #include "shell/batch.hpp"
 #include "shell/menu.hpp"
 #include "shell/options.hpp"
@@ -44,6 +45,7 @@ int Run(const quorvane::shell::CommandLine& line) {
       shell::ApplyStartSettings(shell::StartingSettings);
       shell::RunBatchReport(line);
       return 0;
+    case RunMode::Serve: return server::Serve(line);
     default: break;
   }
   if (!screen::HaveTerminal()) {
