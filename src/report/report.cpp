@@ -1,5 +1,7 @@
 #include "report/report.hpp"
 
+#include <limits>
+
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
 #include "common/signals.hpp"
@@ -64,7 +66,9 @@ bool RunFinished() {
 
 bool RunNeverEnds() { return !RunFinished() && generation::AnyCategoryOn() && !generation::AnyItemWorthSomething(); }
 
-bool PrinterReport(std::int32_t itemLimit) {
+void PrinterReport() { PrinterReportUpTo(std::numeric_limits<std::int32_t>::max()); }
+
+bool PrinterReportUpTo(std::int32_t itemLimit) {
   StartRun();
   WriteLine("Magical Treasure");
   OutFile->WriteLineEnd();

@@ -2,7 +2,6 @@
 // Report runs: items until the run's target is reached, then the footer.
 
 #include <cstdint>
-#include <limits>
 
 namespace quorvane::report {
 
@@ -14,10 +13,12 @@ bool RunFinished();
 // category off the run ends at once, empty.)
 bool RunNeverEnds();
 
-// The whole report to OutFile on the printer (or a batch stream). A run that
-// has made itemLimit items stops there before its target, writes its footer and
-// returns true (the server's bound on a report); otherwise false.
-bool PrinterReport(std::int32_t itemLimit = std::numeric_limits<std::int32_t>::max());
+// The whole report to OutFile on the printer (or a batch stream).
+void PrinterReport();
+
+// The same, but a run that has made itemLimit items stops there before its
+// target, writes its footer and returns true (the server's bound on a report).
+bool PrinterReportUpTo(std::int32_t itemLimit);
 
 // The report in window 2, a page at a time, with pauses for a key.
 void ConsoleReport();

@@ -125,7 +125,8 @@ Reply Api::Report(const Query& query) {
   Parsed parsed = Parse({}, query, shell::RunMode::Report, "a report needs count or value (/api/report?count=10)");
   if (parsed.Error) return *parsed.Error;
   const shell::CommandLine& line = parsed.Line;
-  const std::string limit = "this server's limit of " + std::to_string(maxItems_) + " items (quorvane serve --max-items)";
+  const std::string limit =
+      "this server's limit of " + std::to_string(maxItems_) + " items (quorvane serve --max-items)";
   if (line.Count && *line.Count > maxItems_) {
     return ErrorReply(413, "a report of " + std::to_string(*line.Count) + " items passes " + limit);
   }
@@ -143,7 +144,8 @@ Reply Api::Report(const Query& query) {
       common::AppendRounded(text, line.Value.value_or(0), 0);
       return ErrorReply(413, text + " gp");
     }
-    reply = {.Status = 200, .ContentType = ContentTypeOf(line.Format->Name), .Body = std::move(out.Text()), .Seed = seed};
+    reply = {
+        .Status = 200, .ContentType = ContentTypeOf(line.Format->Name), .Body = std::move(out.Text()), .Seed = seed};
   } catch (const common::ProgramEnd& end) {
     // A report cut short leaves its item half made; the next starts clean.
     generation::ResetGeneration();

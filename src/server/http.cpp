@@ -7,11 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <httplib.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <functional>
-#include <httplib.h>
 #include <thread>
 
 #include "server/page.hpp"
@@ -25,7 +25,7 @@ using std::chrono::milliseconds;
 // On every response, the page's and the API's alike.
 const httplib::Headers SafetyHeaders = {
     {"Content-Security-Policy", "default-src 'self'"},
-    {"X-Content-Type-Options", "nosniff"},
+    {"X-Content-Type-Options",  "nosniff"           },
 };
 
 std::string_view ContentTypeOfFile(std::string_view name) {
@@ -233,8 +233,8 @@ class HttpServer::Impl final : public httplib::Server {
  public:
   Impl(Api& api, std::string bindAddress, HttpLimits limits)
       : api_(api), bindAddress_(std::move(bindAddress)), limits_(limits) {
-    const std::size_t threads =
-        limits_.Threads > 0 ? static_cast<std::size_t>(limits_.Threads) : std::max(16u, 2 * std::thread::hardware_concurrency());
+    const std::size_t threads = limits_.Threads > 0 ? static_cast<std::size_t>(limits_.Threads)
+                                                    : std::max(16u, 2 * std::thread::hardware_concurrency());
     new_task_queue = [this, threads] { return new CountingPool(threads, waiting_); };
     // Only SO_REUSEADDR: with httplib's SO_REUSEPORT a second server could take
     // the same port and half of its connections.
@@ -279,13 +279,16 @@ class HttpServer::Impl final : public httplib::Server {
     socklen_t length = sizeof address;
     getsockname(svr_sock_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port
-                                                 : reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+                                                : reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
     return 0;
   }
 
   std::uint16_t Port() const { return port_; }
 
  private:
+  // False once stopped: httplib's is_running stays true until every connection has ended.
+  bool Listening() const { return svr_sock_ != INVALID_SOCKET; }
+
   static Reply NotFound(std::string_view path) { return ErrorReply(404, "no such page: " + std::string(path)); }
 
   static void Answer(httplib::Response& response, Reply reply) {
@@ -324,7 +327,7 @@ class HttpServer::Impl final : public httplib::Server {
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     Connection connection(sock, limits_);
     for (int served = 0; served < limits_.RequestsPerConnection; ++served) {
-      const auto keepWaiting = [this, served] { return is_running() && (served == 0 || waiting_ == 0); };
+      const auto keepWaiting = [this, served] { return Listening() && (served == 0 || waiting_ == 0); };
       const Connection::Head head = connection.ReadHead(keepWaiting);
       if (head == Connection::Head::TooLarge) {
         connection.WriteNow(HandResponse(431, "Request Header Fields Too Large",
@@ -342,7 +345,7 @@ class HttpServer::Impl final : public httplib::Server {
         connection.WriteNow(HandResponse(405, "Method Not Allowed", "only GET is served", "Allow: GET\r\n"));
         break;
       }
-      const bool last = served + 1 == limits_.RequestsPerConnection || !is_running() || connection.HasBody();
+      const bool last = served + 1 == limits_.RequestsPerConnection || !Listening() || connection.HasBody();
       bool closed = false;
       const bool written = process_request(connection, last, closed, nullptr);
       connection.EndRequest();

@@ -13,13 +13,13 @@ namespace quorvane::server {
 
 // How long a request may take and how large its head may be.
 struct HttpLimits {
-  std::size_t LineBytes = 8192;         // the request line, or one header line
-  std::size_t HeadBytes = 65536;        // the request line and every header
-  int HeadMilliseconds = 5000;          // from a request's first byte to its blank line
-  int IdleMilliseconds = 5000;          // a kept-alive connection waiting for its next request
-  int WriteMilliseconds = 5000;         // a response's write making no progress
-  int RequestsPerConnection = 100;      // then the connection is closed
-  int Threads = 0;                      // connections served at once; 0: by the processors
+  std::size_t LineBytes = 8192;     // the request line, or one header line
+  std::size_t HeadBytes = 65536;    // the request line and every header
+  int HeadMilliseconds = 5000;      // from a request's first byte to its blank line
+  int IdleMilliseconds = 5000;      // a kept-alive connection waiting for its next request
+  int WriteMilliseconds = 5000;     // a response's write making no progress
+  int RequestsPerConnection = 100;  // then the connection is closed
+  int Threads = 0;                  // connections served at once; 0: by the processors
 };
 
 class HttpServer {

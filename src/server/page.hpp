@@ -8,7 +8,7 @@
 namespace quorvane::server {
 
 struct PageFile {
-  std::string_view Name;   // "index.html"
+  std::string_view Name;  // "index.html"
   std::string_view Bytes;
 };
 

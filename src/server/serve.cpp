@@ -1,10 +1,10 @@
 #include "server/serve.hpp"
 
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
-#include <arpa/inet.h>
 
 #include <atomic>
 #include <chrono>
@@ -47,8 +47,8 @@ std::string StartLine(const std::string& address, std::uint16_t port) {
   if (address == "0.0.0.0" || address == "::") {
     const std::string urls = NetworkUrls(port);
     return "quorvane: serving " + UrlOf(address, port) +
-           " on every network of this machine: anyone on them can reach it" +
-           (urls.empty() ? "" : " (" + urls + ")") + "; Ctrl-C stops it\n";
+           " on every network of this machine: anyone on them can reach it" + (urls.empty() ? "" : " (" + urls + ")") +
+           "; Ctrl-C stops it\n";
   }
   return "quorvane: serving " + UrlOf(address, port) + "; Ctrl-C stops it\n";
 }

@@ -48,7 +48,7 @@ bool WriteBatchReport(const CommandLine& line, std::uint32_t seed, common::TextS
   common::OutFile = format.PrinterLines ? static_cast<common::TextSink*>(&out) : &discard;
   // The printer's lines need their items only to explain them.
   if (format.Item != nullptr && (!format.PrinterLines || context.Explain)) generation::SetItemListener(&listener);
-  const bool limited = report::PrinterReport(itemLimit);
+  const bool limited = report::PrinterReportUpTo(itemLimit);
   generation::SetItemListener(nullptr);
   if (format.Footer != nullptr) format.Footer(out, {common::ItemCount, common::TotalValue * 100}, context);
   return limited;

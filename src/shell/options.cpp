@@ -160,7 +160,8 @@ void SetBind(ParseState& state, std::string_view text) {
 
 void SetMaxItems(ParseState& state, std::string_view text) {
   const auto count = ParseDecimal(text, 2147483647);
-  if (!count || *count == 0) throw UsageError("--max-items needs a whole number from 1 to 2147483647, not " + Quoted(text));
+  if (!count || *count == 0)
+    throw UsageError("--max-items needs a whole number from 1 to 2147483647, not " + Quoted(text));
   state.Line.Serve.MaxItems = static_cast<std::int32_t>(*count);
 }
 
