@@ -389,7 +389,8 @@ std::string HelpText() {
   text += "  --                  end of the options\n\n";
   text += Wrapped(
       "quorvane serve: a page for the browser and a JSON API, on http://127.0.0.1:8080/ until Ctrl-C; the report "
-      "options above are its query parameters (http://127.0.0.1:8080/?seed=7&count=5&only=rings).");
+      "options above, those that name no file, are its query parameters "
+      "(http://127.0.0.1:8080/?seed=7&count=5&only=rings).");
   text += OptionLines(ServeOptionTable);
   text += "\nFORMAT is one of " + FormatNames() + ".\n";
   text += Wrapped("LIST is comma-separated names (in any letter case) or numbers: " +

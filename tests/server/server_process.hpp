@@ -42,7 +42,7 @@ class ServerProcess {
 };
 
 struct HttpReply {
-  int status = 0;  // 0: no answer
+  int status = 0;    // 0: no answer
   std::string head;  // the status line and the headers, as sent
   std::string body;
   // The value of a header (name in any letter case), or empty.
@@ -52,8 +52,8 @@ struct HttpReply {
 // Sends `request` as it is to 127.0.0.1:port and reads until the server closes the
 // connection or `timeout` passes. With `between`, the first `split` bytes are sent,
 // then `between` is called, then the rest is sent.
-HttpReply Exchange(int port, std::string_view request, std::chrono::milliseconds timeout = 10s,
-                   std::size_t split = 0, const std::function<void()>& between = {});
+HttpReply Exchange(int port, std::string_view request, std::chrono::milliseconds timeout = 10s, std::size_t split = 0,
+                   const std::function<void()>& between = {});
 // GET of a path ("/api/report?count=3"), Host localhost:port, one request a connection.
 HttpReply Get(int port, std::string_view target);
 

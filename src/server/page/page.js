@@ -121,7 +121,6 @@ function switchOn(params, name) {
 function showLimit() {
   const limit = limitChoice();
   $("amount-label").textContent = { count: "Items", value: "Value over (gp)", budget: "Budget (gp)" }[limit];
-  $("amount").step = limit === "count" ? "1" : "any";
   $("tolerance-field").hidden = limit !== "budget";
 }
 
@@ -206,6 +205,7 @@ async function roll({ remember = true } = {}) {
     showReport(doc);
     status(`Seed ${doc.seed}`);
     document.body.dataset.seed = String(doc.seed);
+    document.body.dataset.rolls = String(Number(document.body.dataset.rolls ?? 0) + 1);
     if ($("odds").open) await showOdds();
   } catch (error) {
     status(error.message, true);
