@@ -52,8 +52,8 @@ class Serve : public testing::Test {
 };
 
 TEST_F(Serve, SaysWhereItListens) {
-  EXPECT_EQ(server->StartLine(), "quorvane: serving http://127.0.0.1:" + std::to_string(Port()) +
-                                     "/; Ctrl-C stops it\n");
+  EXPECT_EQ(server->StartLine(),
+            "quorvane: serving http://127.0.0.1:" + std::to_string(Port()) + "/; Ctrl-C stops it\n");
 }
 
 struct ReportCase {
@@ -65,25 +65,35 @@ struct ReportCase {
 TEST_F(Serve, ReportIsTheCommandLinesByteForByte) {
   const std::string text = "text/plain; charset=IBM437", json = "application/json";
   const std::vector<ReportCase> cases = {
-      {"seed=7&count=3&format=json", {"--seed", "7", "--count", "3", "--format", "json"}, json},
-      {"seed=7&count=3", {"--seed", "7", "--count", "3"}, text},
-      {"seed=1&count=40&format=text", {"--seed", "1", "--count", "40"}, text},
-      {"seed=5&count=30&format=csv", {"--seed", "5", "--count", "30", "--format", "csv"}, "text/csv; charset=utf-8; header=present"},
-      {"seed=5&count=30&format=markdown&explain", {"--seed", "5", "--count", "30", "--format", "markdown", "--explain"},
-       "text/markdown; charset=utf-8"},
-      {"seed=6&value=5000&format=json", {"--seed", "6", "--value", "5000", "--format", "json"}, json},
+      {"seed=7&count=3&format=json",                                 {"--seed", "7", "--count", "3", "--format", "json"},     json},
+      {"seed=7&count=3",                                             {"--seed", "7", "--count", "3"},                         text},
+      {"seed=1&count=40&format=text",                                {"--seed", "1", "--count", "40"},                        text},
+      {"seed=5&count=30&format=csv",
+       {"--seed", "5", "--count", "30", "--format", "csv"},
+       "text/csv; charset=utf-8; header=present"                                                                                  },
+      {"seed=5&count=30&format=markdown&explain",
+       {"--seed", "5", "--count", "30", "--format", "markdown", "--explain"},
+       "text/markdown; charset=utf-8"                                                                                             },
+      {"seed=6&value=5000&format=json",                              {"--seed", "6", "--value", "5000", "--format", "json"},  json},
       {"seed=8&count=12&only=rods&explain=1&format=json",
-       {"--seed", "8", "--count", "12", "--only", "rods", "--explain", "--format", "json"}, json},
-      {"seed=4&count=10&only=rods,SWORDS&no-values", {"--seed", "4", "--count", "10", "--only", "rods,SWORDS", "--no-values"}, text},
-      {"seed=3&value=50000&modifier=37", {"--seed", "3", "--value", "50000", "--modifier", "37"}, text},
+       {"--seed", "8", "--count", "12", "--only", "rods", "--explain", "--format", "json"},
+       json                                                                                                                       },
+      {"seed=4&count=10&only=rods,SWORDS&no-values",
+       {"--seed", "4", "--count", "10", "--only", "rods,SWORDS", "--no-values"},
+       text                                                                                                                       },
+      {"seed=3&value=50000&modifier=37",                             {"--seed", "3", "--value", "50000", "--modifier", "37"}, text},
       {"seed=2&count=40&modifier=150&format=json&exclude=potions,2",
-       {"--seed", "2", "--count", "40", "--modifier", "150", "--format", "json", "--exclude", "potions,2"}, json},
+       {"--seed", "2", "--count", "40", "--modifier", "150", "--format", "json", "--exclude", "potions,2"},
+       json                                                                                                                       },
       {"seed=9&count=5&format=csv&explain=true&no-values=on",
-       {"--seed", "9", "--count", "5", "--format", "csv", "--explain", "--no-values"}, "text/csv; charset=utf-8; header=present"},
-      // A switch turned off is as if not given; a repeated option keeps its last value.
-      {"seed=9&count=4&explain=0&only=rings&only=swords", {"--seed", "9", "--count", "4", "--only", "swords"}, text},
-      // Percent-encoded values reach the parser decoded.
-      {"seed=10&count=3&only=misc%2Dmagic%2Carmor&format=json", {"--seed", "10", "--count", "3", "--only", "misc-magic,armor", "--format", "json"}, json},
+       {"--seed", "9", "--count", "5", "--format", "csv", "--explain", "--no-values"},
+       "text/csv; charset=utf-8; header=present"                                                                                  },
+ // A switch turned off is as if not given; a repeated option keeps its last value.
+      {"seed=9&count=4&explain=0&only=rings&only=swords",            {"--seed", "9", "--count", "4", "--only", "swords"},     text},
+ // Percent-encoded values reach the parser decoded.
+      {"seed=10&count=3&only=misc%2Dmagic%2Carmor&format=json",
+       {"--seed", "10", "--count", "3", "--only", "misc-magic,armor", "--format", "json"},
+       json                                                                                                                       },
   };
   for (const ReportCase& c : cases) {
     const HttpReply reply = Get(Port(), "/api/report?" + c.query);
@@ -116,17 +126,18 @@ TEST_F(Serve, OddsAndCheckAreTheCommandLines) {
     std::vector<std::string> args;
   };
   for (const Case& c : std::vector<Case>{
-           {"/api/odds", {"--odds", "--format", "json"}},
-           {"/api/odds?only=rings,swords&modifier=150", {"--odds", "--format", "json", "--only", "rings,swords", "--modifier", "150"}},
-           {"/api/odds?exclude=potions&format=text", {"--odds", "--exclude", "potions"}},
-           {"/api/check", {"--check", "--format", "json"}},
-           {"/api/check?format=text", {"--check"}},
-       }) {
+           {"/api/odds",                                {"--odds", "--format", "json"}    },
+           {"/api/odds?only=rings,swords&modifier=150",
+            {"--odds", "--format", "json", "--only", "rings,swords", "--modifier", "150"} },
+           {"/api/odds?exclude=potions&format=text",    {"--odds", "--exclude", "potions"}},
+           {"/api/check",                               {"--check", "--format", "json"}   },
+           {"/api/check?format=text",                   {"--check"}                       },
+  }) {
     const HttpReply reply = Get(Port(), c.target);
     EXPECT_EQ(reply.status, 200) << c.target;
     EXPECT_EQ(reply.body, CommandLine(c.args).out) << c.target;
-    EXPECT_EQ(reply.Header("Content-Type"), c.args.size() > 1 && c.args[2] == "json" ? "application/json"
-                                                                                      : "text/plain; charset=IBM437")
+    EXPECT_EQ(reply.Header("Content-Type"),
+              c.args.size() > 1 && c.args[2] == "json" ? "application/json" : "text/plain; charset=IBM437")
         << c.target;
   }
   // Each report's settings are its own: the odds after a report with other switches are unchanged.
@@ -141,15 +152,15 @@ TEST_F(Serve, ABadParameterGetsTheCommandLinesUsageLine) {
     std::vector<std::string> args;  // the command line that says the same
   };
   for (const Case& c : std::vector<Case>{
-           {"count=x", {"--count", "x"}},
-           {"count=3&value=5", {"--count", "3", "--value", "5"}},
-           {"cont=3", {"--cont", "3"}},
-           {"count=3&only=gems", {"--count", "3", "--only", "gems"}},
-           {"count=3&format=yaml", {"--count", "3", "--format", "yaml"}},
-           {"count=3&modifier=0", {"--count", "3", "--modifier", "0"}},
-           {"count=3&seed=-1", {"--count", "3", "--seed", "-1"}},
+           {"count=x",                         {"--count", "x"}                                },
+           {"count=3&value=5",                 {"--count", "3", "--value", "5"}                },
+           {"cont=3",                          {"--cont", "3"}                                 },
+           {"count=3&only=gems",               {"--count", "3", "--only", "gems"}              },
+           {"count=3&format=yaml",             {"--count", "3", "--format", "yaml"}            },
+           {"count=3&modifier=0",              {"--count", "3", "--modifier", "0"}             },
+           {"count=3&seed=-1",                 {"--count", "3", "--seed", "-1"}                },
            {"count=3&exclude=1,2,3,4,5,6,7,8", {"--count", "3", "--exclude", "1,2,3,4,5,6,7,8"}},
-       }) {
+  }) {
     const HttpReply reply = Get(Port(), "/api/report?" + c.query);
     const e2e::Finished expected = CommandLine(c.args);
     ASSERT_EQ(expected.status, 64) << c.query;
@@ -159,14 +170,15 @@ TEST_F(Serve, ABadParameterGetsTheCommandLinesUsageLine) {
   }
   // What only the API refuses: a file named, another mode, a switch given a value, no report size.
   for (const auto& [query, error] : std::vector<std::pair<std::string, std::string>>{
-           {"count=3&data=/etc/passwd", "quorvane: --data names a file, which no request may do"},
-           {"count=3&printer=/tmp/x", "quorvane: --printer names a file, which no request may do"},
-           {"count=3&check", "quorvane: --check is no query parameter: /api/report makes reports, /api/odds and "
-                             "/api/check give the rest"},
-           {"count=3&explain=maybe", "quorvane: --explain is a switch: on (1, true) or off (0, false), not \"maybe\""},
-           {"seed=4", "quorvane: a report needs count or value (/api/report?count=10)"},
-           {"co=3", "quorvane: unknown option --co (see --help)"},
-       }) {
+           {"count=3&data=/etc/passwd", "quorvane: --data names a file, which no request may do"                        },
+           {"count=3&printer=/tmp/x",   "quorvane: --printer names a file, which no request may do"                     },
+           {"count=3&check",
+            "quorvane: --check is no query parameter: /api/report makes reports, /api/odds and "
+            "/api/check give the rest"                                                                                  },
+           {"count=3&explain=maybe",    "quorvane: --explain is a switch: on (1, true) or off (0, false), not \"maybe\""},
+           {"seed=4",                   "quorvane: a report needs count or value (/api/report?count=10)"                },
+           {"co=3",                     "quorvane: unknown option --co (see --help)"                                    },
+  }) {
     const HttpReply reply = Get(Port(), "/api/report?" + query);
     EXPECT_EQ(reply.status, 400) << query;
     EXPECT_EQ(ErrorOf(reply), error) << query;
@@ -181,28 +193,27 @@ TEST_F(Serve, ErrorStatuses) {
     int status;
   };
   const std::string host = "Host: 127.0.0.1:" + std::to_string(Port()) + "\r\nConnection: close\r\n";
+  const std::string longQuery(8000, 'a');
+  const std::string twoLines = "X-A: " + std::string(8000, 'c') + "\r\nX-B: " + std::string(8000, 'c') + "\r\n";
+  // Every line short enough, but all of them past 64 KiB.
+  std::string manyLines;
+  for (int i = 0; i < 9; ++i) manyLines += "X-" + std::to_string(i) + ": " + std::string(8000, 'd') + "\r\n";
   for (const Case& c : std::vector<Case>{
-           {"GET /nothing HTTP/1.1\r\n" + host + "\r\n", 404},
-           {"GET /api/nothing HTTP/1.1\r\n" + host + "\r\n", 404},
-           {"GET /../../etc/passwd HTTP/1.1\r\n" + host + "\r\n", 404},
-           {"POST /api/report?count=3 HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\nhello", 405},
-           {"PUT / HTTP/1.1\r\n" + host + "\r\n", 405},
-           {"DELETE /api/report HTTP/1.1\r\n" + host + "\r\n", 405},
-           {"HEAD / HTTP/1.1\r\n" + host + "\r\n", 405},
-           {"OPTIONS * HTTP/1.1\r\n" + host + "\r\n", 405},
-           {"BREW /pot HTTP/1.1\r\n" + host + "\r\n", 405},
-           {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 431},
-           {"GET / HTTP/1.1\r\n" + host + "X-Long: " + std::string(9000, 'b') + "\r\n\r\n", 431},
-           {"GET / HTTP/1.1\r\n" + host + "X-A: " + std::string(8000, 'c') + "\r\nX-B: " + std::string(8000, 'c') +
-                "\r\n\r\n", 200},
-           // Every line short enough, but all of them past 64 KiB.
-           {"GET / HTTP/1.1\r\n" + host + [] {
-              std::string lines;
-              for (int i = 0; i < 9; ++i) lines += "X-" + std::to_string(i) + ": " + std::string(8000, 'd') + "\r\n";
-              return lines;
-            }() + "\r\n", 431},
-           {"GET /?" + std::string(8000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 200},
-       }) {
+           {"GET /nothing HTTP/1.1\r\n" + host + "\r\n",                                       404                                   },
+           {"GET /api/nothing HTTP/1.1\r\n" + host + "\r\n",                                   404                                   },
+           {"GET /../../etc/passwd HTTP/1.1\r\n" + host + "\r\n",                              404                                   },
+           {"POST /api/report?count=3 HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\nhello", 405                                   },
+           {"PUT / HTTP/1.1\r\n" + host + "\r\n",                                              405                                   },
+           {"DELETE /api/report HTTP/1.1\r\n" + host + "\r\n",                                 405                                   },
+           {"HEAD / HTTP/1.1\r\n" + host + "\r\n",                                             405                                   },
+           {"OPTIONS * HTTP/1.1\r\n" + host + "\r\n",                                          405                                   },
+           {"BREW /pot HTTP/1.1\r\n" + host + "\r\n",                                          405                                   },
+           {"GET /" + std::string(9000,                                                        'a') + " HTTP/1.1\r\n" + host + "\r\n", 431},
+           {"GET / HTTP/1.1\r\n" + host + "X-Long: " + std::string(9000,                                                                                 'b') + "\r\n\r\n",                                                             431},
+           {"GET / HTTP/1.1\r\n" + host + twoLines + "\r\n",                                                                              200                                                       },
+           {"GET / HTTP/1.1\r\n" + host + manyLines + "\r\n", 431},
+           {"GET /?" + longQuery + " HTTP/1.1\r\n" + host + "\r\n",                                                                              200                                                                                                                                    },
+  }) {
     const HttpReply reply = Exchange(Port(), c.request);
     EXPECT_EQ(reply.status, c.status) << c.request.substr(0, 60);
     ExpectSafetyHeaders(reply, c.request.substr(0, 60));
@@ -218,19 +229,19 @@ TEST_F(Serve, ErrorStatuses) {
 TEST_F(Serve, HostMustBeLocalhostOrTheBoundAddress) {
   const std::string port = std::to_string(Port());
   for (const auto& [host, status] : std::vector<std::pair<std::string, int>>{
-           {"127.0.0.1:" + port, 200},
-           {"127.0.0.1", 200},
-           {"localhost", 200},
-           {"LocalHost:" + port, 200},
-           {"localhost:1", 421},
-           {"127.0.0.1:80", 421},
-           {"evil.example", 421},
-           {"evil.example:" + port, 421},
+           {"127.0.0.1:" + port,              200},
+           {"127.0.0.1",                      200},
+           {"localhost",                      200},
+           {"LocalHost:" + port,              200},
+           {"localhost:1",                    421},
+           {"127.0.0.1:80",                   421},
+           {"evil.example",                   421},
+           {"evil.example:" + port,           421},
            {"localhost.evil.example:" + port, 421},
-           {"127.0.0.2:" + port, 421},
-           {"[::1]:" + port, 421},
-           {"", 421},
-       }) {
+           {"127.0.0.2:" + port,              421},
+           {"[::1]:" + port,                  421},
+           {"",                               421},
+  }) {
     const HttpReply reply =
         Exchange(Port(), "GET /api/report?count=1 HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(reply.status, status) << "Host: " << host;
@@ -238,7 +249,9 @@ TEST_F(Serve, HostMustBeLocalhostOrTheBoundAddress) {
   }
   // No Host at all, or two.
   EXPECT_EQ(Exchange(Port(), "GET / HTTP/1.0\r\n\r\n").status, 421);
-  EXPECT_EQ(Exchange(Port(), "GET / HTTP/1.1\r\nHost: localhost\r\nHost: evil.example\r\nConnection: close\r\n\r\n").status, 421);
+  EXPECT_EQ(
+      Exchange(Port(), "GET / HTTP/1.1\r\nHost: localhost\r\nHost: evil.example\r\nConnection: close\r\n\r\n").status,
+      421);
 }
 
 TEST_F(Serve, ReportsPastTheItemLimitAreRefused) {
@@ -251,8 +264,9 @@ TEST_F(Serve, ReportsPastTheItemLimitAreRefused) {
   // A value no 5000 items reach: the report stops there and says so.
   const HttpReply value = Get(Port(), "/api/report?value=29999999&only=potions&modifier=1");
   EXPECT_EQ(value.status, 413);
-  EXPECT_EQ(ErrorOf(value), "the report stopped at this server's limit of 5000 items (quorvane serve --max-items) "
-                            "before its total passed 29999999 gp");
+  EXPECT_EQ(ErrorOf(value),
+            "the report stopped at this server's limit of 5000 items (quorvane serve --max-items) "
+            "before its total passed 29999999 gp");
   // Then the next report is whole and right.
   EXPECT_EQ(Get(Port(), "/api/report?seed=7&count=3").body, CommandLine({"--seed", "7", "--count", "3"}).out);
 }
@@ -274,17 +288,18 @@ TEST_F(Serve, ServesThePageAndItsFiles) {
   EXPECT_EQ(page.Header("Content-Type"), "text/html; charset=utf-8");
   EXPECT_NE(page.body.find("<script src=\"page.js\""), std::string::npos);
   for (const auto& [file, type] : std::vector<std::pair<std::string, std::string>>{
-           {"/page.js", "text/javascript; charset=utf-8"},
-           {"/page.css", "text/css; charset=utf-8"},
-           {"/favicon.svg", "image/svg+xml"},
-       }) {
+           {"/page.js",     "text/javascript; charset=utf-8"},
+           {"/page.css",    "text/css; charset=utf-8"       },
+           {"/favicon.svg", "image/svg+xml"                 },
+  }) {
     const HttpReply reply = Get(Port(), file);
     EXPECT_EQ(reply.status, 200) << file;
     EXPECT_EQ(reply.Header("Content-Type"), type) << file;
     EXPECT_FALSE(reply.body.empty()) << file;
     // Nothing is fetched from elsewhere (an SVG's namespace is a name, not a fetch).
     std::string body = reply.body;
-    if (const std::size_t svg = body.find("\"http://www.w3.org/2000/svg\""); svg != std::string::npos) body.erase(svg, 28);
+    if (const std::size_t svg = body.find("\"http://www.w3.org/2000/svg\""); svg != std::string::npos)
+      body.erase(svg, 28);
     for (const std::string_view other : {"http://", "https://", "//cdn"}) {
       EXPECT_EQ(body.find(other), std::string::npos) << file << " names " << other;
     }
@@ -338,7 +353,8 @@ TEST(ServeStart, EndsOnASignalAfterTheRequestsInHand) {
     }
     std::optional<int> status;
     std::thread stopper;
-    const std::string request = "GET /api/report?seed=3&count=100000&format=json&explain HTTP/1.1\r\nHost: localhost\r\n";
+    const std::string request =
+        "GET /api/report?seed=3&count=100000&format=json&explain HTTP/1.1\r\nHost: localhost\r\n";
     const HttpReply big = Exchange(server.Port(), request + "\r\n", 20s, request.size(), [&] {
       std::this_thread::sleep_for(100ms);
       stopper = std::thread([&] { status = server.Stop(signal, 20s); });
@@ -367,12 +383,12 @@ TEST(ServeStart, FailsAsEveryModeDoes) {
   EXPECT_EQ(missing.out, "");
   // Usage errors.
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"serve", "--port", "65536"},
-           {"serve", "--bind", "example.com"},
-           {"serve", "--max-items", "0"},
-           {"serve", "--count", "3"},
-           {"serve", "extra"},
-       }) {
+           {"serve",        "--port", "65536"},
+           {"serve",              "--bind",                "example.com"},
+           {"serve", "--max-items","0"},
+           {"serve", "--count",             "3"},
+           {"serve",        "extra"      },
+  }) {
     const e2e::Finished run = RunWithoutTerminal(dir, args);
     EXPECT_EQ(run.status, 64) << args[1];
     EXPECT_TRUE(e2e::OneUsageLine(run.err)) << run.err;
