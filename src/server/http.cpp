@@ -252,7 +252,9 @@ class HttpServer::Impl final : public httplib::Server {
       return HandlerResponse::Handled;
     });
     for (const PageFile& file : PageFiles()) {
-      const std::string path = file.Name == "index.html" ? "/" : "/" + std::string(file.Name);
+      // Appended, not "/" + name: g++ 12 at -O3 warns falsely (-Wrestrict) on that.
+      std::string path = "/";
+      if (file.Name != "index.html") path += file.Name;
       Get(path, [file](const httplib::Request&, httplib::Response& response) {
         response.set_content(file.Bytes.data(), file.Bytes.size(), std::string(ContentTypeOfFile(file.Name)));
         response.set_header("Cache-Control", "no-cache");
