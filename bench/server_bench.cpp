@@ -67,8 +67,8 @@ std::pair<pid_t, int> StartServer(const Settings& settings) {
     }
     dup2(out[1], 1);
     close(out[0]);
-    execl(settings.program.c_str(), settings.program.c_str(), "serve", "--port", "0", "--data",
-          settings.data.c_str(), static_cast<char*>(nullptr));
+    execl(settings.program.c_str(), settings.program.c_str(), "serve", "--port", "0", "--data", settings.data.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
@@ -126,22 +126,29 @@ struct ClientResult {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) Fail("usage: quorvane_server_bench PROGRAM DATA_FILE [--clients N] [--seconds S] [--requests N] [--server-cpus LIST]");
+  if (argc < 3)
+    Fail(
+        "usage: quorvane_server_bench PROGRAM DATA_FILE [--clients N] [--seconds S] [--requests N] [--server-cpus "
+        "LIST]");
   Settings settings;
   settings.program = argv[1];
   settings.data = argv[2];
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string_view name = argv[i];
-    if (name == "--clients") settings.clients = std::max(1, std::atoi(argv[i + 1]));
-    else if (name == "--seconds") settings.seconds = std::min(60.0, std::atof(argv[i + 1]));
-    else if (name == "--requests") settings.requests = std::atol(argv[i + 1]);
+    if (name == "--clients")
+      settings.clients = std::max(1, std::atoi(argv[i + 1]));
+    else if (name == "--seconds")
+      settings.seconds = std::min(60.0, std::atof(argv[i + 1]));
+    else if (name == "--requests")
+      settings.requests = std::atol(argv[i + 1]);
     else if (name == "--server-cpus") {
       for (const char* at = argv[i + 1]; *at != '\0';) {
         settings.serverCpus.push_back(std::atoi(at));
         at = std::strchr(at, ',');
         at = at == nullptr ? "" : at + 1;
       }
-    } else Fail("unknown option " + std::string(name));
+    } else
+      Fail("unknown option " + std::string(name));
   }
   signal(SIGPIPE, SIG_IGN);
   const auto [pid, port] = StartServer(settings);
@@ -154,7 +161,8 @@ int main(int argc, char** argv) {
 
   std::atomic<long> issued = 0;
   const auto warmEnd = Clock::now() + std::chrono::milliseconds(500);
-  const auto end = warmEnd + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
+  const auto end =
+      warmEnd + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
   std::vector<ClientResult> results(static_cast<std::size_t>(settings.clients));
   std::vector<std::thread> clients;
   for (int c = 0; c < settings.clients; ++c) {
@@ -175,8 +183,10 @@ int main(int argc, char** argv) {
         const bool ok = ReadResponse(sock, buffer, closed);
         const double micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         if (counted) {
-          if (ok) result.latencies.push_back(micros);
-          else ++result.errors;
+          if (ok)
+            result.latencies.push_back(micros);
+          else
+            ++result.errors;
         }
         if (!ok || closed) {
           close(sock);
@@ -203,7 +213,9 @@ int main(int argc, char** argv) {
   }
   if (all.empty()) Fail("no request was answered");
   std::sort(all.begin(), all.end());
-  const auto percentile = [&all](double p) { return all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))]; };
+  const auto percentile = [&all](double p) {
+    return all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))];
+  };
   std::string cpus = "every processor";
   if (!settings.serverCpus.empty()) {
     cpus = "processors";

@@ -16,8 +16,8 @@ _quorvane() {
     cur=${cur#*=}
   fi
 
-  local options="--data --printer --seed --count --value --modifier --no-values --only --exclude
-    --format --explain --check --odds --help -h --version --"
+  local options="--data --printer --seed --count --value --budget --tolerance --split --group --modifier
+    --no-values --only --exclude --format --explain --check --odds --help -h --version --"
   ((COMP_CWORD == 1)) && options="serve $options"
   [[ ${COMP_WORDS[1]-} == serve ]] && ((COMP_CWORD > 1)) && options="--port --bind --data --max-items --help -h --"
   local categories="potions scrolls rings rods misc-magic armor swords misc-weapons"
@@ -46,7 +46,7 @@ _quorvane() {
       mapfile -t COMPREPLY < <(compgen -W "$formats" -- "$cur")
       return 0
       ;;
-    --seed | --count | --value | --modifier | --port | --max-items | --bind)
+    --seed | --count | --value | --budget | --tolerance | --split | --modifier | --port | --max-items | --bind)
       return 0  # a number
       ;;
   esac

@@ -6,15 +6,15 @@
 #include "common/runtime_error.hpp"
 #include "common/settings.hpp"
 #include "common/sinks.hpp"
-#include "common/writing.hpp"
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
 #include "generation/odds.hpp"
 #include "report/formats.hpp"
+#include "report/report.hpp"
+#include "report/run_settings.hpp"
 #include "shell/batch.hpp"
 #include "shell/options.hpp"
-#include "shell/settings.hpp"
 #include "tables/check.hpp"
 
 namespace quorvane::server {
@@ -51,13 +51,9 @@ std::vector<std::string> CommandLineOf(std::vector<std::string> arguments, const
   for (const auto& [name, value] : query) {
     const shell::Option* option = OptionNamed(name);
     if (option == nullptr) throw UsageError(shell::UnknownOptionText("--" + name));
-    switch (option->Use) {
-      case shell::OptionUse::File:
-        throw UsageError(std::string(option->Name) + " names a file, which no request may do");
-      case shell::OptionUse::Mode:
-        throw UsageError(std::string(option->Name) +
-                         " is no query parameter: /api/report makes reports, /api/odds and /api/check give the rest");
-      case shell::OptionUse::Report: break;
+    if (option->Scope != shell::OptionScope::Report) {
+      throw UsageError(std::string(option->Name) +
+                       " is no query parameter: a request sets a report's options only, never a file or a mode");
     }
     if (option->Argument.empty()) {
       if (SwitchOn(*option, value)) arguments.emplace_back(option->Name);
@@ -106,9 +102,9 @@ Reply ErrorReply(int status, std::string_view text) {
   return {.Status = status, .ContentType = "application/json", .Body = ErrorJson(text), .Seed = {}};
 }
 
-Api::Api(std::int32_t maxItems) : maxItems_(maxItems) {
+Api::Api(std::int64_t maxItems) : maxItems_(maxItems) {
   // As --check finds the file: the settings as at start.
-  shell::ApplyStartSettings(shell::StartSettings{});
+  report::ApplyRunSettings(report::RunSettings{});
   checkText_ = tables::CheckText(shell::DataCheckSummary());
   checkJson_ = tables::CheckJson(shell::DataCheckSummary());
 }
@@ -122,49 +118,49 @@ std::optional<Reply> Api::Answer(std::string_view path, const Query& query) {
 }
 
 Reply Api::Report(const Query& query) {
-  Parsed parsed = Parse({}, query, shell::RunMode::Report, "a report needs count or value (/api/report?count=10)");
+  Parsed parsed =
+      Parse({}, query, shell::RunMode::Report, "a report needs count, value or budget (/api/report?count=10)");
   if (parsed.Error) return *parsed.Error;
-  const shell::CommandLine& line = parsed.Line;
+  report::RunSettings settings = parsed.Line.Settings;
   const std::string limit =
       "this server's limit of " + std::to_string(maxItems_) + " items (quorvane serve --max-items)";
-  if (line.Count && *line.Count > maxItems_) {
-    return ErrorReply(413, "a report of " + std::to_string(*line.Count) + " items passes " + limit);
+  if (settings.Count && *settings.Count > maxItems_) {
+    return ErrorReply(413, "a report of " + std::to_string(*settings.Count) + " items passes " + limit);
   }
-  Reply reply;
+  settings.ItemLimit = maxItems_;
   const std::lock_guard lock(generation_);
-  // A seed drawn here is put in the command line, so the report can be made again.
-  const std::uint32_t seed = line.Seed ? *line.Seed : generation::TimeOfDaySeed() ^ (++lastSeed_ * 0x9E3779B9u);
+  // A seed drawn here is the report's, so that the command line can make it again.
+  if (!settings.Seed) settings.Seed = generation::TimeOfDaySeed() ^ (++seedsDrawn_ * 0x9E3779B9u);
   try {
-    shell::ApplyStartSettings(shell::StartSettingsOf(line));
-    generation::SeedSetting = seed;
-    generation::SeedGenerator();
-    common::StringSink out;
-    if (shell::WriteBatchReport(line, seed, out, maxItems_)) {
-      std::string text = "the report stopped at " + limit + " before its total passed ";
-      common::AppendRounded(text, line.Value.value_or(0), 0);
-      return ErrorReply(413, text + " gp");
+    if (report::RunNeverEnds(settings)) {
+      return ErrorReply(400, "quorvane: " + std::string(generation::NothingWorthText));
     }
-    reply = {
-        .Status = 200, .ContentType = ContentTypeOf(line.Format->Name), .Body = std::move(out.Text()), .Seed = seed};
+    common::StringSink out;
+    report::PrinterReport(settings, out);
+    if (report::RunStoppedAtItemLimit())
+      return ErrorReply(413, "the report stopped at " + limit + ", short of its target");
+    return {.Status = 200,
+            .ContentType = ContentTypeOf(settings.Format->Name),
+            .Body = std::move(out.Text),
+            .Seed = settings.Seed};
   } catch (const common::ProgramEnd& end) {
     // A report cut short leaves its item half made; the next starts clean.
     generation::ResetGeneration();
-    return ErrorReply(end.Status == common::WorthlessStatus ? 400 : 500, end.Message);
+    return ErrorReply(500, end.Message);
   } catch (const std::exception& error) {
     generation::ResetGeneration();
     return ErrorReply(500, "quorvane: internal error: " + std::string(error.what()));
   }
-  return reply;
 }
 
 Reply Api::Odds(const Query& query) {
   Parsed parsed = Parse({"--odds", "--format=json"}, query, shell::RunMode::Odds, "/api/odds makes no report");
   if (parsed.Error) return *parsed.Error;
-  const bool json = parsed.Line.Format->Name == "json";
+  const bool json = parsed.Line.Settings.Format->Name == "json";
   const std::lock_guard lock(generation_);
-  shell::ApplyStartSettings(shell::StartSettingsOf(parsed.Line));
+  report::ApplyRunSettings(parsed.Line.Settings);
   return {.Status = 200,
-          .ContentType = ContentTypeOf(parsed.Line.Format->Name),
+          .ContentType = ContentTypeOf(parsed.Line.Settings.Format->Name),
           .Body = json ? generation::DescribeOddsJson() : generation::DescribeOdds(),
           .Seed = {}};
 }
@@ -172,9 +168,9 @@ Reply Api::Odds(const Query& query) {
 Reply Api::Check(const Query& query) {
   Parsed parsed = Parse({"--check", "--format=json"}, query, shell::RunMode::Check, "/api/check makes no report");
   if (parsed.Error) return *parsed.Error;
-  const bool json = parsed.Line.Format->Name == "json";
+  const bool json = parsed.Line.Settings.Format->Name == "json";
   return {.Status = 200,
-          .ContentType = ContentTypeOf(parsed.Line.Format->Name),
+          .ContentType = ContentTypeOf(parsed.Line.Settings.Format->Name),
           .Body = json ? checkJson_ : checkText_,
           .Seed = {}};
 }
@@ -183,7 +179,7 @@ Reply Api::Options() const {
   common::JsonWriter json;
   json.BeginObject().Key("options").BeginArray();
   for (const shell::Option& option : shell::Options()) {
-    if (option.Use != shell::OptionUse::Report) continue;
+    if (option.Scope != shell::OptionScope::Report) continue;
     std::string help(option.Help);
     for (char& c : help) {
       if (c == '\n') c = ' ';

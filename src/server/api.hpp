@@ -33,7 +33,7 @@ Reply ErrorReply(int status, std::string_view text);
 // whichever thread asks; one Api serves a process.
 class Api {
  public:
-  explicit Api(std::int32_t maxItems);
+  explicit Api(std::int64_t maxItems);
 
   // GET /api/report, /api/odds, /api/check and /api/options (the report options,
   // for the page); nullopt for any other path.
@@ -45,10 +45,10 @@ class Api {
   Reply Options() const;
 
  private:
-  std::int32_t maxItems_;
+  std::int64_t maxItems_;
   std::mutex generation_;
   std::string checkText_, checkJson_;  // the loaded file does not change
-  std::uint32_t lastSeed_ = 0;
+  std::uint32_t seedsDrawn_ = 0;
 };
 
 }  // namespace quorvane::server

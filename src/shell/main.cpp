@@ -33,18 +33,12 @@ int Run(const quorvane::shell::CommandLine& line) {
   // Empty: loading looks for the default file in the current and the data folders.
   tables::DataFileName = line.DataFileGiven ? line.DataFile : std::string{};
   shell::PrinterPath = line.PrinterPath;
-  generation::SeedSetting = line.Seed;
-  shell::StartingSettings = shell::StartSettingsOf(line);
+  generation::SeedSetting = line.Settings.Seed;
+  shell::StartingSettings = line.Settings;
   switch (line.Mode) {
     case RunMode::Check: shell::RunCheck(line); return 0;
-    case RunMode::Odds:
-      shell::ApplyStartSettings(shell::StartingSettings);
-      shell::RunOdds(line);
-      return 0;
-    case RunMode::Report:
-      shell::ApplyStartSettings(shell::StartingSettings);
-      shell::RunBatchReport(line);
-      return 0;
+    case RunMode::Odds: shell::RunOdds(line); return 0;
+    case RunMode::Report: shell::RunBatchReport(line); return 0;
     case RunMode::Serve: return server::Serve(line);
     default: break;
   }

@@ -170,13 +170,15 @@ TEST_F(Serve, ABadParameterGetsTheCommandLinesUsageLine) {
   }
   // What only the API refuses: a file named, another mode, a switch given a value, no report size.
   for (const auto& [query, error] : std::vector<std::pair<std::string, std::string>>{
-           {"count=3&data=/etc/passwd", "quorvane: --data names a file, which no request may do"                        },
-           {"count=3&printer=/tmp/x",   "quorvane: --printer names a file, which no request may do"                     },
+           {"count=3&data=/etc/passwd",
+            "quorvane: --data is no query parameter: a request sets a report's options only, never a file or a mode"    },
+           {"count=3&printer=/tmp/x",
+            "quorvane: --printer is no query parameter: a request sets a report's options only, never a file or a "
+            "mode"                                                                                                      },
            {"count=3&check",
-            "quorvane: --check is no query parameter: /api/report makes reports, /api/odds and "
-            "/api/check give the rest"                                                                                  },
+            "quorvane: --check is no query parameter: a request sets a report's options only, never a file or a mode"   },
            {"count=3&explain=maybe",    "quorvane: --explain is a switch: on (1, true) or off (0, false), not \"maybe\""},
-           {"seed=4",                   "quorvane: a report needs count or value (/api/report?count=10)"                },
+           {"seed=4",                   "quorvane: a report needs count, value or budget (/api/report?count=10)"        },
            {"co=3",                     "quorvane: unknown option --co (see --help)"                                    },
   }) {
     const HttpReply reply = Get(Port(), "/api/report?" + query);
@@ -265,8 +267,8 @@ TEST_F(Serve, ReportsPastTheItemLimitAreRefused) {
   const HttpReply value = Get(Port(), "/api/report?value=29999999&only=potions&modifier=1");
   EXPECT_EQ(value.status, 413);
   EXPECT_EQ(ErrorOf(value),
-            "the report stopped at this server's limit of 5000 items (quorvane serve --max-items) "
-            "before its total passed 29999999 gp");
+            "the report stopped at this server's limit of 5000 items (quorvane serve --max-items), short of its "
+            "target");
   // Then the next report is whole and right.
   EXPECT_EQ(Get(Port(), "/api/report?seed=7&count=3").body, CommandLine({"--seed", "7", "--count", "3"}).out);
 }
