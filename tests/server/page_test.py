@@ -88,7 +88,9 @@ def table_rows(driver):
     rows = []
     for row in driver.find_elements(By.CSS_SELECTOR, "#items tr"):
         cells = row.find_elements(By.TAG_NAME, "td")
-        rows.append((cells[0].find_element(By.TAG_NAME, "summary").text, cells[1].get_attribute("textContent"),
+        # textContent: the names as set, their runs of blanks kept.
+        rows.append((cells[0].find_element(By.TAG_NAME, "summary").get_attribute("textContent"),
+                     cells[1].get_attribute("textContent"),
                      cells[2].text))
     return rows
 
@@ -228,6 +230,29 @@ def run_checks(driver, base, data):
             check(False, "a script ran")
         except NoAlertPresentException:
             pass
+
+    # The hoard tools: a budget, shares and grouping, as the command line gives them.
+    driver.get(base + "/?seed=8&count=12&split=3&group")
+    rolled(driver, 1)
+    expected = json.loads(command_line(data, "--seed", "8", "--count", "12", "--split", "3", "--group", "--format",
+                                       "json"))
+    check(table_rows(driver) == expected_rows(expected), f"split and grouped: {table_rows(driver)} != {expected_rows(expected)}")
+    shares = [cell.text for cell in driver.find_elements(By.CSS_SELECTOR, "#items td.share-column")]
+    check(shares == [str(item["share"]) for item in expected["items"]], f"the share column: {shares}")
+    check(driver.find_element(By.ID, "split").get_attribute("value") == "3"
+          and driver.find_element(By.ID, "group").is_selected(), "the split and group controls set from the link")
+    notes = [li.text for li in driver.find_elements(By.CSS_SELECTOR, "#notes li")]
+    check(notes[:3] == [f"Share {n + 1}: {len(s['items'])} items, total {s['total_gp']} gp"
+                        for n, s in enumerate(expected["shares"])], f"the shares' totals: {notes}")
+    driver.get(base + "/?seed=7&budget=25000")
+    rolled(driver, 1)
+    expected = json.loads(command_line(data, "--seed", "7", "--budget", "25000", "--format", "json", "--explain"))
+    check(table_rows(driver) == expected_rows(expected), "budget: the command line's items")
+    budget = expected["budget"]
+    check(driver.find_element(By.ID, "notes").text.startswith(
+        f"Budget 25000 gp: {budget['left_gp']} gp left, within the tolerance of 5%"),
+        f"how close the budget came: {driver.find_element(By.ID, 'notes').text}")
+    check(driver.find_element(By.CSS_SELECTOR, "input[name=limit][value=budget]").is_selected(), "budget chosen")
 
     # A bad setting: the command line's usage line, shown as an error.
     driver.get(base + "/?count=x")

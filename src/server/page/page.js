@@ -161,13 +161,15 @@ function showReport(doc) {
     const name = element("td", { class: "item" });
     const details = element("details");
     details.append(element("summary", {}, item.text));
-    details.append(element("p", { class: "rolls" }, item.rolls ? rollsText(item.rolls) : ""));
+    details.append(element("p", { class: "rolls" },
+      item.rolls ? rollsText(item.rolls) : "A grouped line's items drew dice of their own: ungroup to see them."));
     details.open = $("explain").checked;
     name.append(details);
     row.append(name);
     row.append(element("td", { class: "num value-column" }, String(item.value_gp)));
     row.append(element("td", { class: "category" }, item.category));
-    row.append(element("td", { class: "num share-column" }, shareOf.has(index) ? String(shareOf.get(index)) : ""));
+    const share = item.share ?? shareOf.get(index);
+    row.append(element("td", { class: "num share-column" }, share !== undefined ? String(share) : ""));
     body.append(row);
   });
   const table = $("report");
@@ -183,8 +185,14 @@ function showReport(doc) {
   (doc.shares ?? []).forEach((share, number) => {
     notes.append(element("li", {}, `Share ${number + 1}: ${share.items.length} items, total ${share.total_gp} gp`));
   });
+  if (doc.budget !== undefined) {
+    const budget = doc.budget;
+    notes.append(element("li", {}, `Budget ${budget.budget_gp} gp: ${budget.left_gp} gp left, ` +
+      (budget.within_tolerance ? `within the tolerance of ${budget.tolerance_percent}%` :
+        `more than the tolerance of ${budget.tolerance_percent}%`)));
+  }
   for (const [key, value] of Object.entries(doc)) {
-    if (["items", "count", "total_gp", "seed", "shares"].includes(key)) continue;
+    if (["items", "count", "total_gp", "seed", "shares", "budget"].includes(key)) continue;
     notes.append(element("li", {}, `${key.replaceAll("_", " ")}: ${typeof value === "object" ? JSON.stringify(value) : value}`));
   }
   $("actions").hidden = false;
@@ -194,7 +202,11 @@ async function roll({ remember = true } = {}) {
   const pairs = settingsQuery();
   status("Rolling\u2026");
   try {
-    const doc = JSON.parse(await fetchText("/api/report?" + queryText([...pairs, ["format", "json"], ["explain", null]])));
+    // The rolls come along for each item to open, but a grouped line stands for
+    // items that drew dice of their own, so a grouped report has none.
+    const grouped = pairs.some(([name]) => name === "group");
+    const extra = grouped ? [] : [["explain", null]];
+    const doc = JSON.parse(await fetchText("/api/report?" + queryText([...pairs, ["format", "json"], ...extra])));
     $("seed").value = String(doc.seed);
     const withSeed = pairs.some(([name]) => name === "seed") ? pairs : [["seed", String(doc.seed)], ...pairs];
     shownQuery = queryText(withSeed);
