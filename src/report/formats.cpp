@@ -287,7 +287,9 @@ class Csv {
 };
 
 // A table: #, Item, Value (gp) right-aligned, then a blank line and the totals
-// in bold. A "|" in a name is escaped, and so is "\", which would escape it.
+// in bold. A name shows as its literal text: every character that markdown
+// reads as markup or HTML is escaped with "\", and a line break in it (a name
+// may hold a lone line feed) is "<br>", so that every item is one row.
 class Markdown {
  public:
   static void Heading(common::TextSink& out, const FormatContext& context) {
@@ -348,12 +350,20 @@ class Markdown {
   }
 
  private:
+  // The cell's row ends at "|" or a line end; "\" escapes; * _ ` ~ emphasise
+  // and quote code; [ ] make links; < > HTML and autolinks; & entities.
+  static constexpr std::string_view Markup = "|\\*_`~[]<>&\n\r";
+
   static void AppendCell(std::string& text, std::string_view cell) {
-    for (std::size_t special; (special = cell.find_first_of("|\\")) != std::string_view::npos;
+    for (std::size_t special; (special = cell.find_first_of(Markup)) != std::string_view::npos;
          cell.remove_prefix(special + 1)) {
       common::AppendCp437AsUtf8(text, cell.substr(0, special));
-      text.push_back('\\');
-      text.push_back(cell[special]);
+      if (cell[special] == '\n' || cell[special] == '\r') {
+        text += "<br>";
+      } else {
+        text.push_back('\\');
+        text.push_back(cell[special]);
+      }
     }
     common::AppendCp437AsUtf8(text, cell);
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/quoting.hpp"
 #include "common/runtime_error.hpp"
 #include "common/signals.hpp"
 #include "common/sinks.hpp"
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
     mode = line.Mode;
     return Run(line);
   } catch (const shell::UsageError& error) {
-    std::fprintf(stderr, "quorvane: %s\n", error.what());
+    // It shows the arguments as given: escaped, so that none acts on the terminal.
+    std::fprintf(stderr, "quorvane: %s\n", common::Escaped(error.what()).c_str());
     return common::UsageStatus;
   } catch (const common::ProgramEnd& end) {
     screen::StopTerminal();

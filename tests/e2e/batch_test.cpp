@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -79,7 +80,10 @@ int WaitForStatus(pid_t pid, std::chrono::milliseconds timeout = std::chrono::se
 // The raw values of every `"key":` in a flat JSON text: a string without its quotes, or a
 // number. Enough for documents whose texts hold no escaped quotes.
 std::vector<std::string> JsonValues(std::string_view json, std::string_view key) {
-  const std::string marker = "\"" + std::string(key) + "\":";
+  // Appended, as g++ 12 at -O3 warns falsely (-Wrestrict) on "..." + std::string.
+  std::string marker = "\"";
+  marker += key;
+  marker += "\":";
   std::vector<std::string> values;
   for (std::size_t at = json.find(marker); at != std::string_view::npos; at = json.find(marker, at + 1)) {
     std::size_t start = at + marker.size();
@@ -253,7 +257,14 @@ INSTANTIATE_TEST_SUITE_P(Batch, UsageError,
                              Misuse{"SeedBeyond32Bits", {"--seed", "4294967296", "--count", "3"}},
                              Misuse{"ModifierZero", {"--modifier", "0", "--count", "3"}},
                              Misuse{"ModifierRoundingAbove1000", {"--modifier", "1000.5", "--count", "3"}},
-                             Misuse{"UnknownFormat", {"--count", "3", "--format", "xml"}}),
+                             Misuse{"UnknownFormat", {"--count", "3", "--format", "xml"}},
+                             Misuse{"BudgetZero", {"--budget", "0"}},
+                             Misuse{"BudgetWithCount", {"--budget", "500", "--count", "3"}},
+                             Misuse{"ToleranceOf100", {"--budget", "500", "--tolerance", "100"}},
+                             Misuse{"ToleranceWithoutBudget", {"--value", "500", "--tolerance", "2"}},
+                             Misuse{"OneShare", {"--count", "3", "--split", "1"}},
+                             Misuse{"SplitWithoutReport", {"--split", "3"}},
+                             Misuse{"GroupExplained", {"--count", "3", "--group", "--explain"}}),
                          [](const ::testing::TestParamInfo<Misuse>& param) { return std::string(param.param.name); });
 // clang-format on
 
@@ -411,6 +422,45 @@ INSTANTIATE_TEST_SUITE_P(Batch, UnwritableOutput,
                          [](const ::testing::TestParamInfo<Unwritable>& param) {
                            return std::string(param.param.name);
                          });
+
+// A path or an argument that holds escape sequences reaches the terminal escaped, in
+// every message that shows it; a title-setting sequence would otherwise retitle it.
+TEST(Batch, MessagesShowPathsAndArgumentsEscaped) {
+  TempDir dir;
+  const std::string evil = "\x1b]2;PWNED\a";
+  const std::string shown = "\\e]2;PWNED\\x07";
+  dir.WriteFile(evil + ".dat", "101\r\nBroken\r\nx\r\n");
+  std::filesystem::copy_file(QUORVANE_DATA_FILE, dir / ("good" + evil + ".dat"));
+  const std::string at = dir.Path().string() + "/";
+  struct Case {
+    const char* What;
+    std::vector<std::string> Args;
+    int Status;
+    std::string Says;  // on standard error, or standard output for a check that loads
+  };
+  const std::vector<Case> cases = {
+      {"a missing data file",
+       {"--data", at + "no" + evil, "--count", "1"},
+       2,                                                           "Runtime error 2 at " + at + "no" + shown + ".\n"                                          },
+      {"the reader's detail",
+       {"--data", at + evil + ".dat", "--check"},
+       106,                                                         "Runtime error 106 at " + at + shown + ".dat:3.\n" + at + shown + ".dat:3: a value must be"},
+      {"the Data file line",
+       {"--data", at + "good" + evil + ".dat", "--check"},
+       0,                                                           "Data file: " + at + "good" + shown + ".dat\n"                                             },
+      {"a bad number",        {"--seed", evil, "--count", "1"}, 64, "not \"" + shown + "\"\n"                                                                  },
+      {"an unknown option",   {"--" + evil},                    64, "unknown option --" + shown                                                                },
+      {"an argument",         {"--count", "1", evil},           64, "unexpected argument \"" + shown + "\""                                                    },
+  };
+  for (const Case& c : cases) {
+    const Finished run = RunWithoutTerminal(dir, c.Args);
+    EXPECT_EQ(run.status, c.Status) << c.What << ": " << run.err;
+    const std::string& said = c.Status == 0 ? run.out : run.err;
+    EXPECT_NE(said.find(c.Says), std::string::npos) << c.What << ": " << said;
+    EXPECT_EQ((run.err + (c.Status == 0 ? run.out : "")).find_first_of("\x1b\a"), std::string::npos)
+        << c.What << ": a raw control character";
+  }
+}
 
 TEST(Batch, MissingDataFileIsRuntimeError2) {
   TempDir dir;

@@ -65,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ValueAsJson", {"--data", kWorthless, "--value", "500", "--format", "json", "--only", "potions,rings"}},
         RefusedCase{"LowModifier", {"--data", kWorthless, "--count", "5", "--modifier", "1", "--only", "rings,rods"}},
         // Scrolls are worth nothing in this file, potions are not.
-        RefusedCase{"OneWorthlessCategory", {"--data", kWarnings, "--count", "2", "--only", "scrolls"}}),
+        RefusedCase{"OneWorthlessCategory", {"--data", kWarnings, "--count", "2", "--only", "scrolls"}},
+        // A budget's report by the same rule: nothing could ever raise its total.
+        RefusedCase{"Budget", {"--data", kWorthless, "--budget", "500", "--exclude", "scrolls"}},
+        RefusedCase{"BudgetInShares", {"--data", kWarnings, "--budget", "500", "--only", "scrolls", "--split", "2",
+                                       "--format", "json"}}),
     [](const ::testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
 // clang-format on
 
@@ -210,6 +214,33 @@ TEST(Check, TheShippedFileHasNoWarnings) {
             "[true, 480, 21, [], []]\n");
 }
 
+// Paths in the check's JSON are the system's bytes: a UTF-8 name as it is, a byte that is
+// no UTF-8 as the text \xHH, and the document stays valid JSON either way.
+TEST(Check, JsonPathsAreTheSystemsBytes) {
+  TempDir dir;
+  std::filesystem::copy_file(QUORVANE_DATA_FILE, dir / "caf\xc3\xa9.dat");
+  std::filesystem::copy_file(QUORVANE_DATA_FILE, dir / "caf\xe9.dat");
+  const Finished utf8 = RunWithoutTerminal(dir, {"--data", "caf\xc3\xa9.dat", "--check", "--format", "json"});
+  EXPECT_EQ(utf8.status, 0) << utf8.err;
+  EXPECT_EQ(FromJson(dir, utf8,
+                     "[d[\"file\"] == \"caf\\u00e9.dat\", __import__(\"os\").path.samefile(d[\"path\"], "
+                     "__import__(\"os\").path.dirname(sys.argv[1]) + \"/caf\\u00e9.dat\")]"),
+            "[true, true]\n")
+      << utf8.out;
+  const Finished latin1 = RunWithoutTerminal(dir, {"--data", "caf\xe9.dat", "--check", "--format", "json"});
+  EXPECT_EQ(latin1.status, 0) << latin1.err;
+  EXPECT_EQ(FromJson(dir, latin1, "[d[\"file\"], d[\"path\"].endswith(\"/caf\\\\xE9.dat\")]"),
+            "[\"caf\\\\xE9.dat\", true]\n")
+      << latin1.out;
+  const Finished missing = RunWithoutTerminal(dir, {"--data", "caf\xc3\xa9-\xe9.dat", "--check", "--format", "json"});
+  EXPECT_EQ(missing.status, 2) << missing.err;
+  EXPECT_EQ(FromJson(dir, missing,
+                     "[d[\"file\"] == \"caf\\u00e9-\\\\xE9.dat\", d[\"errors\"][0][\"message\"] == "
+                     "\"Runtime error 2 at caf\\u00e9-\\\\xE9.dat.\", d[\"errors\"][0][\"location\"]]"),
+            "[true, true, \"caf\\u00e9-\\\\xE9.dat\"]\n")
+      << missing.out;
+}
+
 struct BadFile {
   const char* name;
   std::string content;  // empty: the file is not there; "/": a folder
@@ -281,8 +312,11 @@ TEST(Odds, JsonGivesTheTextsFigures) {
   EXPECT_EQ(json.status, 0) << json.err;
   const std::string expected = FromJson(dir, json, "\"Expected value per item: %.2f gp\" % d[\"expected_value_gp\"]");
   ASSERT_GT(expected.size(), 3u);
-  EXPECT_NE(text.out.find("\n" + expected.substr(1, expected.size() - 3) + " (modifier 150%)\n"), std::string::npos)
-      << expected << text.out.substr(text.out.size() - 200);
+  // The line as the text gives it; appended, as g++ 12 at -O3 warns falsely (-Wrestrict) on "..." + std::string.
+  std::string line = "\n";
+  line.append(expected, 1, expected.size() - 3);
+  line += " (modifier 150%)\n";
+  EXPECT_NE(text.out.find(line), std::string::npos) << expected << text.out.substr(text.out.size() - 200);
   EXPECT_EQ(FromJson(dir, json, "[d[\"modifier_percent\"], [t[\"table\"] for t in d[\"tables\"]]]"),
             "[150, [1, 2, 18, 19]]\n");
   // Every row chance adds up to one, and each code row has its words and mean.

@@ -127,6 +127,23 @@ TEST(Formats, CsvQuotesALineFeedInAName) {
                                                 "\n");
 }
 
+// In markdown too every item is one row, whatever its name holds, and a name shows as its
+// literal text: what a renderer would take for emphasis, code, a link, HTML or an entity
+// is escaped, and its line feed is a line break within the cell.
+TEST(Formats, MarkdownKeepsEachItemOnOneRowAndItsNameLiteral) {
+  TempDir dir;
+  const Finished run = FixtureReport(dir, {"--format", "markdown", "--count", "2"},
+                                     FixtureData("*b* _i_ `c` ~s~", "[l](u) <b>x</b> &amp; A\nB"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "| # | Item | Value (gp) |\n"
+            "| ---: | --- | ---: |\n"
+            "| 1 | \\[l\\](u) \\<b\\>x\\</b\\> \\&amp; A<br>B | 250 |\n"
+            "| 2 | Potion of \\*b\\* \\_i\\_ \\`c\\` \\~s\\~ | 400 |\n"
+            "\n"
+            "**2 items, total 650 gp**\n");
+}
+
 // Code page 437 beyond Latin-1 in every format: table 1's name has Greek letters,
 // a sharp s and the f with hook (two bytes each in UTF-8), table 2's box and block
 // characters (three bytes each), here in UTF-8 written out by hand.

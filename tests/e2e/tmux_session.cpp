@@ -363,9 +363,19 @@ std::pair<int, std::string> TmuxSession::Tmux(const std::vector<std::string>& ar
 }
 
 std::string TmuxSession::ProgramCommand(const std::vector<std::string>& args, const std::string& shell_suffix) const {
-  std::string command = "cd " + ShellQuote(dir_.Path().string()) + " && " + ShellQuote(QUORVANE_BINARY);
-  for (const auto& a : args) command += " " + ShellQuote(a);
-  if (!shell_suffix.empty()) command += " " + shell_suffix;
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "..." + std::string.
+  std::string command = "cd ";
+  command += ShellQuote(dir_.Path().string());
+  command += " && ";
+  command += ShellQuote(program_);
+  for (const auto& a : args) {
+    command += ' ';
+    command += ShellQuote(a);
+  }
+  if (!shell_suffix.empty()) {
+    command += ' ';
+    command += shell_suffix;
+  }
   return command;
 }
 
@@ -560,6 +570,13 @@ std::pair<int, int> TmuxSession::Cursor() const {
   int x = -1;
   if (rc == 0) std::istringstream(out) >> y >> x;
   return {y + 1, x + 1};
+}
+
+std::string TmuxSession::PaneTitle() const {
+  auto [rc, out] = Tmux({"display-message", "-p", "-t", kSessionName, "#{pane_title}"});
+  if (rc != 0) return "(no pane)";
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
 }
 
 ::testing::AssertionResult TmuxSession::WaitFor(const std::function<bool(const Screen&)>& done, std::string_view what,

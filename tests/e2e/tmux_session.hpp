@@ -109,6 +109,8 @@ class TmuxSession {
 
   // The terminal's size for the session; 80x25 unless set before Start.
   void SetSize(int cols, int rows);
+  // The program that Start runs; the built quorvane unless set before Start.
+  void SetProgram(std::string path) { program_ = std::move(path); }
 
   // Starts the program in the temporary folder as `sh -c 'cd DIR && BINARY ARGS SUFFIX'`;
   // `shell_suffix` is raw shell text such as "> out.txt".
@@ -151,6 +153,8 @@ class TmuxSession {
   std::vector<std::string> CaptureLines() const;
   // 1-based row and column of the pane's cursor.
   std::pair<int, int> Cursor() const;
+  // The pane's title, which a program sets with the escape sequence ESC ] 2 ; ... BEL.
+  std::string PaneTitle() const;
 
   ::testing::AssertionResult WaitFor(const std::function<bool(const Screen&)>& done, std::string_view what,
                                      std::chrono::milliseconds timeout = 5s);
@@ -181,6 +185,7 @@ class TmuxSession {
   int pane_pid_ = -1;
   int cols_ = 80;
   int rows_ = 25;
+  std::string program_ = QUORVANE_BINARY;
 };
 
 // A report as the printer and the batch run write it: heading, blank line, item lines,

@@ -4,9 +4,11 @@
 #include <iconv.h>
 
 #include <string>
+#include <vector>
 
 #include "common/cp437.hpp"
 #include "common/json.hpp"
+#include "common/quoting.hpp"
 
 namespace quorvane {
 namespace {
@@ -42,8 +44,12 @@ TEST(JsonStrings, EveryByteAtEveryPlaceOfALongText) {
     for (std::size_t at = 0; at < 21; ++at) {
       std::string text(21, 'a');
       text[at] = static_cast<char>(byte);
-      const std::string expected =
-          "\"" + text.substr(0, at) + Escaped(static_cast<unsigned char>(byte)) + text.substr(at + 1) + "\"";
+      // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "..." + std::string.
+      std::string expected = "\"";
+      expected += text.substr(0, at);
+      expected += Escaped(static_cast<unsigned char>(byte));
+      expected += text.substr(at + 1);
+      expected += '"';
       std::string written = "<";
       common::AppendJsonString(written, text);
       ASSERT_EQ(written, "<" + expected) << "byte " << byte << " at " << at;
@@ -92,6 +98,42 @@ TEST(JsonStrings, CodePage437InUtf8ByHand) {
     written.clear();
     common::AppendCp437AsUtf8(written, c.Byte);
     EXPECT_EQ(written, c.Utf8) << c.What;
+  }
+}
+
+// Text from outside the program (paths, environment values, arguments): in a
+// message escaped where a terminal would act on it, in JSON as the system's bytes.
+TEST(OutsideText, EscapedInMessagesAndAsTheSystemsBytesInJson) {
+  struct Case {
+    const char* What;
+    std::string Text;
+    std::string Message;  // common::Escaped
+    std::string Json;     // common::AppendJsonSystemString, without its quotes
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"plain",                 "/tmp/q.dat",             "/tmp/q.dat",            "/tmp/q.dat"            },
+      {"a title-setting escape", "/x/\x1b]2;PWNED\a",     "/x/\\e]2;PWNED\\x07",   "/x/\\u001b]2;PWNED\\u0007"},
+      {"tab, line feed, CR",    "a\tb\nc\rd",              "a\\tb\\nc\\rd",         "a\\u0009b\\u000ac\\u000dd"},
+      {"DEL and a NUL",         std::string("a\x7f" "b\0c", 5), "a\\x7Fb\\x00c",  "a\x7f" "b\\u0000c"     },
+      {"backslash and quote",   "a\\b\"c",                "a\\\\b\"c",             "a\\\\b\\\"c"           },
+      {"valid UTF-8",           "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x89", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x89",
+                                                                                   "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x89"},
+      {"a Latin-1 byte",        "caf\xe9.dat",            "caf\\xE9.dat",          "caf\\\\xE9.dat"        },
+      {"a stray continuation",  "\x80x",                  "\\x80x",                "\\\\x80x"              },
+      {"a sequence cut short",  "\xe2\x82",               "\\xE2\\x82",            "\\\\xE2\\\\x82"        },
+      {"an overlong slash",     "\xc0\xaf",               "\\xC0\\xAF",            "\\\\xC0\\\\xAF"        },
+      {"a surrogate",           "\xed\xa0\x80",           "\\xED\\xA0\\x80",       "\\\\xED\\\\xA0\\\\x80" },
+      {"past U+10FFFF",         "\xf4\x90\x80\x80",       "\\xF4\\x90\\x80\\x80",  "\\\\xF4\\\\x90\\\\x80\\\\x80"},
+      {"a C1 control (CSI)",    "a\xc2\x9b" "2J",         "a\\xC2\\x9B2J",         "a\xc2\x9b" "2J"        },
+      {"no-break space",        "a\xc2\xa0z",             "a\xc2\xa0z",            "a\xc2\xa0z"            },
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(common::Escaped(c.Text), c.Message) << c.What;
+    std::string json;
+    common::AppendJsonSystemString(json, c.Text);
+    EXPECT_EQ(json, "\"" + c.Json + "\"") << c.What;
   }
 }
 
