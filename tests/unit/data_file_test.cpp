@@ -261,6 +261,7 @@ TEST_F(DataFileTest, TheBoundHoldsTableTwentyOneWithinSixteenMebibytes) {
     std::string Bytes;
     bool Loads;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"ends at the bound with no line end", blanks(bound - core.size()) + core, true},
       {"its line end past the bound", blanks(bound - core.size()) + core + "\r\n", true},
@@ -272,6 +273,7 @@ TEST_F(DataFileTest, TheBoundHoldsTableTwentyOneWithinSixteenMebibytes) {
       {"a new row past the bound", blanks(bound - core.size()) + core.substr(0, core.rfind("101\r\n")) + "\r\n" +
                                        core.substr(core.rfind("101\r\n")), false},
   };
+  // clang-format on
   // The reader stands on table 21's value line, the file's last.
   const std::string line = std::to_string(std::count(core.begin(), core.end(), '\r') + 1);
   const auto path = TempPath("big.dat");

@@ -131,10 +131,10 @@ TEST_F(DataFileSearch, FoldersThatCannotBeSearchedAreSkipped) {
     std::string Dirs;  // XDG_DATA_DIRS, with dirs2 last
   };
   const std::vector<Case> cases = {
-      {"a name too long", "/" + std::string(5000, 'a')},
-      {"a part too long", "/" + std::string(300, 'a') + "/b"},
-      {"no folder", (root_ / "plain").string()},
-      {"links that loop", (root_ / "loop").string()},
+      {"a name too long",           "/" + std::string(5000, 'a')},
+      {"a part too long",                           "/" + std::string(300,                                 'a') + "/b"},
+      {"no folder",                (root_ / "plain").string()     },
+      {"links that loop",(root_ / "loop").string()  },
   };
   for (const Case& c : cases) {
     search_.XdgDataDirs = c.Dirs + ":" + (root_ / "dirs2").string();
