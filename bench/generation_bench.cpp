@@ -87,19 +87,13 @@ BENCHMARK(BM_MakeItemRecorded);
 // pending signal before each item), for a run of 100000 items.
 void BM_PrinterReport(benchmark::State& state) {
   common::NullSink discard;
-  common::OutFile = &discard;
-  common::PrintValue = true;
   generation::SeedSetting = 1;
   generation::SeedGenerator();
   constexpr int Items = 100000;
-  for (auto _ : state) {
-    common::ResetRunState();
-    common::CountTarget = Items;
-    report::PrinterReport();
-  }
+  const report::RunSettings settings{.Count = Items};
+  for (auto _ : state) report::PrinterReport(settings, discard);
   benchmark::DoNotOptimize(common::TotalValue);
   state.SetItemsProcessed(state.iterations() * Items);
-  common::OutFile = nullptr;
 }
 BENCHMARK(BM_PrinterReport)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,6 @@
 # `make package`: a Debian package of the installed files, by CPack. Configure the
 # tree with -DCMAKE_INSTALL_PREFIX=/usr so that the program looks for its tables
 # where the package puts them.
-set(QUORVANE_PACKAGE_MAINTAINER "quorvane developers <quorvane@example.org>"
-    CACHE STRING "The Maintainer field of the Debian package")
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

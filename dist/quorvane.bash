@@ -15,8 +15,8 @@ _quorvane() {
     cur=${cur#*=}
   fi
 
-  local options="--data --printer --seed --count --value --modifier --no-values --only --exclude
-    --format --explain --check --odds --help -h --version --"
+  local options="--data --printer --seed --count --value --budget --tolerance --split --group --modifier
+    --no-values --only --exclude --format --explain --check --odds --help -h --version --"
   local categories="potions scrolls rings rods misc-magic armor swords misc-weapons"
   local formats="text json csv markdown"
 
@@ -43,7 +43,7 @@ _quorvane() {
       mapfile -t COMPREPLY < <(compgen -W "$formats" -- "$cur")
       return 0
       ;;
-    --seed | --count | --value | --modifier)
+    --seed | --count | --value | --budget | --tolerance | --split | --modifier)
       return 0  # a number
       ;;
   esac

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/cp437.hpp"
+#include "common/quoting.hpp"
 #include "common/writing.hpp"
 
 namespace quorvane::common {
@@ -12,6 +13,38 @@ void AppendJsonString(std::string& out, std::string_view text) {
   const std::size_t start = out.size();
   out.resize(start + JsonStringRoom(text.size()));
   out.resize(static_cast<std::size_t>(WriteJsonString(out.data() + start, text) - out.data()));
+}
+
+void AppendJsonSystemString(std::string& out, std::string_view text) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  out.push_back('"');
+  while (!text.empty()) {
+    const auto byte = static_cast<std::uint8_t>(text.front());
+    const std::size_t length = Utf8SequenceLength(text);
+    if (length == 0) {
+      out += "\\\\x";  // the text \xHH, as a message shows the byte
+      out += Hex[byte >> 4];
+      out += Hex[byte & 15];
+      text.remove_prefix(1);
+    } else if (length == 1) {
+      if (byte == '"' || byte == '\\') {
+        out.push_back('\\');
+        out.push_back(static_cast<char>(byte));
+      } else if (byte < 0x20) {
+        static constexpr char Lower[] = "0123456789abcdef";
+        out += "\\u00";
+        out += Lower[byte >> 4];
+        out += Lower[byte & 15];
+      } else {
+        out.push_back(static_cast<char>(byte));
+      }
+      text.remove_prefix(1);
+    } else {
+      out += text.substr(0, length);
+      text.remove_prefix(length);
+    }
+  }
+  out.push_back('"');
 }
 
 namespace {
@@ -114,6 +147,12 @@ JsonWriter& JsonWriter::Key(std::string_view name) {
 JsonWriter& JsonWriter::String(std::string_view text) {
   BeforeValue();
   AppendJsonString(text_, text);
+  return *this;
+}
+
+JsonWriter& JsonWriter::SystemString(std::string_view text) {
+  BeforeValue();
+  AppendJsonSystemString(text_, text);
   return *this;
 }
 

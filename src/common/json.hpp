@@ -15,6 +15,11 @@ namespace quorvane::common {
 // escaped, bytes 128-255 as their code page 437 characters in UTF-8.
 void AppendJsonString(std::string& out, std::string_view text);
 
+// A JSON string of the system's bytes (a path, a message that shows one): valid
+// UTF-8 as it is, quotes, backslashes and control characters escaped, and each
+// byte of invalid UTF-8 as the text \xHH, so that the document stays valid JSON.
+void AppendJsonSystemString(std::string& out, std::string_view text);
+
 // One JSON document, written in order: Key before each member's value.
 class JsonWriter {
  public:
@@ -24,6 +29,8 @@ class JsonWriter {
   JsonWriter& EndArray();
   JsonWriter& Key(std::string_view name);
   JsonWriter& String(std::string_view text);
+  // The system's bytes (AppendJsonSystemString), not the data file's text.
+  JsonWriter& SystemString(std::string_view text);
   JsonWriter& Number(std::int64_t value);
   // A number already written in JSON's form, such as "12.5000".
   JsonWriter& RawNumber(std::string_view number);

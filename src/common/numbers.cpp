@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "common/quoting.hpp"
 #include "common/runtime_error.hpp"
 
 namespace quorvane::common {
@@ -124,7 +125,7 @@ Number ReadNumber(CharSource& source, std::optional<Number> (*parse)(std::string
     if (!parsed) {
       std::string detail;
       if (!expected.empty())
-        detail = token.Location + ": " + std::string(expected) + "; found " + QuotedText(token.Text);
+        detail = Escaped(token.Location) + ": " + std::string(expected) + "; found " + QuotedText(token.Text);
       RaiseRuntimeError(InvalidNumberError, token.Location, std::move(detail));
     }
     value = *parsed;

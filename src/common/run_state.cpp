@@ -2,8 +2,8 @@
 
 namespace quorvane::common {
 
-std::int32_t ItemCount = 0;
-std::int32_t CountTarget = 0;
+std::int64_t ItemCount = 0;
+std::int64_t CountTarget = 0;
 double TotalValue = 0;
 double ValueTarget = 0;
 

@@ -2,10 +2,13 @@
 
 #include <cerrno>
 
+#include "common/quoting.hpp"
+
 namespace quorvane::common {
 
 void RaiseRuntimeError(int number, std::string_view location, std::string detail) {
-  ProgramEnd end{number, "Runtime error " + std::to_string(number) + " at " + std::string(location) + "."};
+  // The location is often a path: shown escaped, kept as it is.
+  ProgramEnd end{number, "Runtime error " + std::to_string(number) + " at " + Escaped(location) + "."};
   end.Location = location;
   end.Detail = std::move(detail);
   throw end;

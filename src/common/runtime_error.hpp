@@ -41,7 +41,8 @@ struct ProgramEnd {
 };
 
 // "Runtime error N at LOCATION." with exit status N, and the reader's detail if
-// given (see ProgramEnd::Detail).
+// given (see ProgramEnd::Detail). The message shows the location escaped
+// (common::Escaped), as every message shows a path; Location keeps its bytes.
 [[noreturn]] void RaiseRuntimeError(int number, std::string_view location, std::string detail = {});
 
 [[noreturn]] void EndProgram(int status);

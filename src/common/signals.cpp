@@ -35,6 +35,15 @@ void ActOnPendingSignal() {
   if (PendingEndSignal != 0 && PendingEndSignal != SIGTSTP) EndProgram(128 + PendingEndSignal);
 }
 
+void NoteEndingSignals() {
+  struct sigaction action {};
+  action.sa_handler = NoteSignal;
+  sigemptyset(&action.sa_mask);
+  AddNotedSignals(action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a write that waits for its reader must return
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
+}
+
 void IgnoreWriteFaultSignals() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);

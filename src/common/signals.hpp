@@ -36,6 +36,11 @@ void NoteSignal(int signal);
 // blocked, so two notes never interleave.
 void AddNotedSignals(sigset_t& set);
 
+// For a run without a terminal (a batch report): handlers that note the ending
+// signals, without restarting what they interrupt, so the run ends between two
+// items with what it has written and status 128 + the signal.
+void NoteEndingSignals();
+
 // Writes to a closed pipe and past a file-size limit fail with an error number
 // (reported like any failed write) instead of killing the program.
 void IgnoreWriteFaultSignals();

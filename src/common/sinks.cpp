@@ -53,14 +53,32 @@ BufferedSink::BufferedSink(int fd, std::string name)
 }
 
 BufferedSink::~BufferedSink() {
-  // Whatever is left goes out even when the program ends by an error.
-  if (size_ != 0) WriteAll(fd_, {data_.get(), size_});
+  // Whatever is left goes out even when the program ends by an error or a
+  // signal; a failure, or another signal while the reader takes nothing, gives it up.
+  std::string_view rest(data_.get(), size_);
+  while (!rest.empty()) {
+    const ssize_t written = ::write(fd_, rest.data(), rest.size());
+    if (written <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void BufferedSink::Send(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd_, text.data(), text.size());
+    if (written >= 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (errno != EINTR) RaiseRuntimeError(SystemErrorNumber(), name_);
+    EndIfSignalled();
+  }
 }
 
 void BufferedSink::Write(std::string_view text) {
   if (text.size() > Capacity) {
     Flush();
-    if (!WriteAll(fd_, text)) RaiseRuntimeError(SystemErrorNumber(), name_);
+    Send(text);
     return;
   }
   char* room = Room(text.size());
@@ -75,9 +93,9 @@ void BufferedSink::WriteLineEnd() {
 
 void BufferedSink::Flush() {
   if (size_ == 0) return;
-  const bool ok = WriteAll(fd_, {data_.get(), size_});
-  size_ = 0;
-  if (!ok) RaiseRuntimeError(SystemErrorNumber(), name_);
+  const std::size_t size = size_;
+  size_ = 0;  // what a failure or an ending signal leaves unwritten is given up, not written twice
+  Send({data_.get(), size});
 }
 
 }  // namespace quorvane::common

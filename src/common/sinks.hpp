@@ -44,7 +44,10 @@ class PrinterSink final : public TextSink {
 };
 
 // A buffered stream on a file descriptor (standard output of a batch report),
-// "\n" line ends; a failed write is a run-time error at its name.
+// "\n" line ends; a failed write is a run-time error at its name. A write that
+// an ending signal interrupts (its reader takes nothing) ends the program; when
+// the program ends otherwise, what is left in the buffer is written on the way
+// out, so a run that a signal ends between items keeps every whole line.
 class BufferedSink final : public TextSink {
  public:
   static constexpr std::size_t Capacity = std::size_t{1} << 16;
@@ -68,10 +71,20 @@ class BufferedSink final : public TextSink {
   void Advance(std::size_t written) { size_ += written; }
 
  private:
+  void Send(std::string_view text);
+
   int fd_;
   std::string name_;
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
+};
+
+// Collects everything in a string, "\n" line ends: a report held in memory.
+class StringSink final : public TextSink {
+ public:
+  void Write(std::string_view text) override { Text += text; }
+  void WriteLineEnd() override { Text += '\n'; }
+  std::string Text;
 };
 
 // Discards everything; for benchmarks and tests.

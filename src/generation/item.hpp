@@ -104,6 +104,10 @@ struct FinishedItem {
   // them while the tables, the modifier and the value switch stay as they are
   // (a row without a refinement code or charges).
   bool Kept = false;
+  // Set only by a report with the hoard tools: the alike items a grouped line
+  // stands for (--group; 0 otherwise) and its share from 1 (--split; 0 otherwise).
+  std::int64_t Quantity = 0;
+  int Share = 0;
 };
 
 // Told of every item after FinishItem has counted it and written its line (the

@@ -96,14 +96,17 @@ double MeanRowValue(int table, int row, const RollRange& rolls) {
 }
 
 // Whether a row that the given row rolls reach can give an item worth more than
-// 0 gp at the modifier: a base value that the report's rounding leaves above 0,
-// or a code whose handler has a value for those rolls (no handler's value is
-// ever below 0, so a mean above 0 means some item above 0).
+// 0 gp at the modifier: a base value above 0, or a code whose handler has a value
+// for those rolls (no handler's value is ever below 0, so a mean above 0 means
+// some item above 0). Not as the report rounds it: the stop rule adds the
+// values unrounded, so items of 0.1 gp each still end a run.
 bool RowWorthSomething(int table, int row, const RollRange& rolls) {
   if (rolls.Count() <= 0) return false;
   const tables::ItemRow& item = tables::ItemTables[table][row];
   if (const int code = tables::RefinementCodeOf(item)) return RefinementExpectedValue(-code, rolls.Low, rolls.High) > 0;
-  return common::RoundHalfAway(item.Value * common::ValueModifier * 100) > 0;
+  // The product the run adds to its total, so that one that comes to 0 counts as 0.
+  const double modified = item.Value * common::ValueModifier;
+  return modified * 100 > 0;
 }
 
 bool TableWorthSomething(int table) {
@@ -168,6 +171,32 @@ std::vector<tables::CheckWarning> WorthlessCategoryWarnings() {
   return warnings;
 }
 
+namespace {
+
+std::string BelowZeroText(double expected) {
+  return "the expected value of an item is " + common::FormatFixed(expected, 2) +
+         " gp, below 0, so a report may never end: its total has to rise above 0 (above its target in a value "
+         "report)";
+}
+
+}  // namespace
+
+std::vector<tables::CheckWarning> BelowZeroWarnings() {
+  const double expected = ExpectedItemValue();
+  if (!(expected < 0)) return {};
+  int line = 0;
+  for (int t = 1; t <= tables::TableCount && line == 0; ++t) {
+    if (TableChance(t).Numerator == 0) continue;
+    for (int r = 1; r <= tables::RowCount(t) && line == 0; ++r) {
+      const tables::ItemRow& row = tables::ItemTables[t][r];
+      if (tables::RefinementCodeOf(row) == 0 && row.Value < 0 && RowRolls(t, r).Count() > 0) line = row.ValueLine;
+    }
+  }
+  return {
+      {line, BelowZeroText(expected)}
+  };
+}
+
 double ExpectedItemValue() {
   double expected = 0;  // hundreds of gold pieces, before the modifier
   for (int t = 1; t <= tables::TableCount; ++t) {
@@ -208,8 +237,9 @@ std::string DescribeOdds() {
       text += line;
     }
   }
-  text += "\nExpected value per item: " + common::FormatFixed(ExpectedItemValue(), 2) + " gp (modifier " +
-          ModifierText() + "%)\n";
+  const double expected = ExpectedItemValue();
+  text += "\nExpected value per item: " + common::FormatFixed(expected, 2) + " gp (modifier " + ModifierText() + "%)\n";
+  if (expected < 0) text += "Warning: " + BelowZeroText(expected) + ".\n";
   const std::vector<int> worthless = WorthlessSwitchedOnCategories();
   if (!worthless.empty()) {
     text += "Categories whose items are all worth nothing:";

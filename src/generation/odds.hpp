@@ -27,8 +27,8 @@ Chance RowChance(int table, int row);
 double ExpectedItemValue();
 
 // Whether category c (1 to 8), its switch aside, has a row that some roll reaches
-// and that can give an item worth more than 0 gp at the modifier (as the report
-// rounds it; a refinement code counts when its handler gives a value).
+// and that can give an item worth more than 0 gp at the modifier, however little
+// (a refinement code counts when its handler gives a value).
 bool CategoryWorthSomething(int category);
 
 // The same over the categories switched on: without such an item the stop rule
@@ -38,6 +38,11 @@ bool AnyItemWorthSomething();
 // For the data check: a warning for each category, its switch aside, whose items
 // are all worth nothing, at the line where its first table begins.
 std::vector<tables::CheckWarning> WorthlessCategoryWarnings();
+
+// For the data check: a warning when the expected value of an item under the
+// switches is below 0, so that a report may never end (it is not refused: it
+// may end, and Ctrl-C ends it), at the first row whose value is below 0.
+std::vector<tables::CheckWarning> BelowZeroWarnings();
 
 // Why such a report is refused.
 inline constexpr std::string_view NothingWorthText =

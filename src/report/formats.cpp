@@ -10,6 +10,7 @@
 #include "common/json.hpp"
 #include "common/writing.hpp"
 #include "generation/draw.hpp"
+#include "report/hoard.hpp"
 #include "tables/item_tables.hpp"
 
 namespace quorvane::report {
@@ -57,7 +58,7 @@ class Json {
 
   static void Item(common::TextSink& out, const generation::FinishedItem& item, const FormatContext& context) {
     const bool explain = context.Explain;
-    std::size_t room = common::JsonStringRoom(item.Text.size()) + common::MaxRoundedLength + 128;
+    std::size_t room = common::JsonStringRoom(item.Text.size()) + common::MaxRoundedLength + 128 + HoardRoom;
     if (explain) room += RollsRoom(item.Rolls.size());
     common::BufferedSink* buffered = out.Buffered();
     if (buffered != nullptr && room <= common::BufferedSink::Capacity) {
@@ -100,11 +101,42 @@ class Json {
     common::AppendRounded(text, totals.TotalGp, 0);
     text += ",\"seed\":";
     common::AppendWhole(text, context.Seed);
+    if (context.Hoard != nullptr) AppendHoard(text, *context.Hoard);
     text += "}\n";
     out.Write(text);
   }
 
  private:
+  // What the hoard tools add to an item: ,"quantity":N,"share":S.
+  static constexpr std::size_t HoardRoom = 48;
+
+  // ,"shares":[{"items":[0,3],"total_gp":X},...] and ,"budget":{...}.
+  static void AppendHoard(std::string& text, const HoardFacts& hoard) {
+    if (!hoard.Shares.empty()) {
+      text += ",\"shares\":[";
+      for (std::size_t s = 0; s < hoard.Shares.size(); ++s) {
+        text += s == 0 ? "{\"items\":[" : ",{\"items\":[";
+        for (std::size_t i = 0; i < hoard.Shares[s].Lines.size(); ++i) {
+          if (i != 0) text.push_back(',');
+          common::AppendWhole(text, static_cast<std::int64_t>(hoard.Shares[s].Lines[i]));
+        }
+        text += "],\"total_gp\":";
+        common::AppendRounded(text, hoard.Shares[s].TotalGp, 0);
+        text.push_back('}');
+      }
+      text.push_back(']');
+    }
+    if (hoard.Budget) {
+      text += ",\"budget\":{\"budget_gp\":";
+      common::AppendWhole(text, hoard.Budget->BudgetGp);
+      text += ",\"tolerance_percent\":";
+      AppendPercent(text, hoard.Budget->TolerancePercent);
+      text += ",\"left_gp\":";
+      common::AppendRounded(text, hoard.Budget->LeftGp, 0);
+      text += hoard.Budget->WithinTolerance ? ",\"within_tolerance\":true}" : ",\"within_tolerance\":false}";
+    }
+  }
+
   static char* Put(char* at, std::string_view text) {
     std::memcpy(at, text.data(), text.size());
     return at + text.size();
@@ -125,6 +157,14 @@ class Json {
     at = std::to_chars(at, at + 12, item.Table).ptr;
     at = Put(at, ",\"row\":");
     at = std::to_chars(at, at + 12, item.Row).ptr;
+    if (item.Quantity != 0) [[unlikely]] {
+      at = Put(at, ",\"quantity\":");
+      at = std::to_chars(at, at + 20, item.Quantity).ptr;
+    }
+    if (item.Share != 0) [[unlikely]] {
+      at = Put(at, ",\"share\":");
+      at = std::to_chars(at, at + 12, item.Share).ptr;
+    }
     if (explain) at = WriteRolls(at, item.Rolls);
     *at++ = '}';
     return at;
@@ -183,6 +223,8 @@ class Csv {
     std::string& text = Buffer();
     text = context.PrintValue ? "text,value_gp" : "text";
     text += ",category,table,row";
+    if (context.Hoard != nullptr && context.Hoard->Grouped) text += ",quantity";
+    if (context.Hoard != nullptr && !context.Hoard->Shares.empty()) text += ",share";
     if (context.Explain) text += ",rolls";
     text += LineEnd;
     out.Write(text);
@@ -202,6 +244,14 @@ class Csv {
     common::AppendWhole(text, item.Table);
     text.push_back(',');
     common::AppendWhole(text, item.Row);
+    if (item.Quantity != 0) {
+      text.push_back(',');
+      common::AppendWhole(text, item.Quantity);
+    }
+    if (item.Share != 0) {
+      text.push_back(',');
+      common::AppendWhole(text, item.Share);
+    }
     if (context.Explain) {
       std::string& rolls = RollsBuffer();
       rolls.clear();
@@ -237,19 +287,24 @@ class Csv {
 };
 
 // A table: #, Item, Value (gp) right-aligned, then a blank line and the totals
-// in bold. A "|" in a name is escaped, and so is "\", which would escape it.
+// in bold. A name shows as its literal text: every character that markdown
+// reads as markup or HTML is escaped with "\", and a line break in it (a name
+// may hold a lone line feed) is "<br>", so that every item is one row.
 class Markdown {
  public:
   static void Heading(common::TextSink& out, const FormatContext& context) {
     Number = 0;
     std::string& text = Buffer();
     text = "| # | Item |";
+    const bool split = context.Hoard != nullptr && !context.Hoard->Shares.empty();
     if (context.PrintValue) text += " Value (gp) |";
+    if (split) text += " Share |";
     if (context.Explain) text += " Rolls |";
     out.Write(text);
     out.WriteLineEnd();
     text = "| ---: | --- |";
     if (context.PrintValue) text += " ---: |";
+    if (split) text += " ---: |";
     if (context.Explain) text += " --- |";
     out.Write(text);
     out.WriteLineEnd();
@@ -267,6 +322,11 @@ class Markdown {
       common::AppendRounded(text, item.ValueGp, 0);
       text += " |";
     }
+    if (item.Share != 0) {
+      text.push_back(' ');
+      common::AppendWhole(text, item.Share);
+      text += " |";
+    }
     if (context.Explain) {
       text.push_back(' ');
       AppendRollsText(text, item.Rolls);
@@ -276,7 +336,7 @@ class Markdown {
     out.WriteLineEnd();
   }
 
-  static void Footer(common::TextSink& out, const ReportTotals& totals, const FormatContext&) {
+  static void Footer(common::TextSink& out, const ReportTotals& totals, const FormatContext& context) {
     std::string& text = Buffer();
     text = "**";
     common::AppendWhole(text, totals.Count);
@@ -286,26 +346,65 @@ class Markdown {
     out.WriteLineEnd();
     out.Write(text);
     out.WriteLineEnd();
+    if (context.Hoard != nullptr) HoardFooter(out, *context.Hoard);
   }
 
  private:
+  // The cell's row ends at "|" or a line end; "\" escapes; * _ ` ~ emphasise
+  // and quote code; [ ] make links; < > HTML and autolinks; & entities.
+  static constexpr std::string_view Markup = "|\\*_`~[]<>&\n\r";
+
   static void AppendCell(std::string& text, std::string_view cell) {
-    for (std::size_t special; (special = cell.find_first_of("|\\")) != std::string_view::npos;
+    for (std::size_t special; (special = cell.find_first_of(Markup)) != std::string_view::npos;
          cell.remove_prefix(special + 1)) {
       common::AppendCp437AsUtf8(text, cell.substr(0, special));
-      text.push_back('\\');
-      text.push_back(cell[special]);
+      if (cell[special] == '\n' || cell[special] == '\r') {
+        text += "<br>";
+      } else {
+        text.push_back('\\');
+        text.push_back(cell[special]);
+      }
     }
     common::AppendCp437AsUtf8(text, cell);
   }
 
-  static inline std::int32_t Number = 0;
+  // The budget's sentence, then a list of the shares by the table's numbers:
+  // "- Share 1: items 1, 4; total 1500 gp".
+  static void HoardFooter(common::TextSink& out, const HoardFacts& hoard) {
+    std::string& text = Buffer();
+    if (hoard.Budget) {
+      text.clear();
+      AppendBudgetText(text, *hoard.Budget);
+      out.WriteLineEnd();
+      out.Write(text);
+      out.WriteLineEnd();
+    }
+    if (!hoard.Shares.empty()) out.WriteLineEnd();
+    for (std::size_t s = 0; s < hoard.Shares.size(); ++s) {
+      text = "- Share ";
+      common::AppendWhole(text, static_cast<std::int64_t>(s + 1));
+      const std::vector<std::size_t>& lines = hoard.Shares[s].Lines;
+      text += lines.empty() ? ": no items" : lines.size() == 1 ? ": item " : ": items ";
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i != 0) text += ", ";
+        common::AppendWhole(text, static_cast<std::int64_t>(lines[i] + 1));
+      }
+      text += "; total ";
+      common::AppendRounded(text, hoard.Shares[s].TotalGp, 0);
+      text += " gp";
+      out.Write(text);
+      out.WriteLineEnd();
+    }
+  }
+
+  static inline std::int64_t Number = 0;
 };
 
 // clang-format off
 constexpr std::array Formats = {
-    OutputFormat{.Name = "text",     .PrinterLines = true,         .Item = Text::Item},
-    OutputFormat{.Name = "json",     .Heading = Json::Heading,     .Item = Json::Item,     .Footer = Json::Footer},
+    OutputFormat{.Name = "text",     .PrinterLines = true, .Summaries = true, .Item = Text::Item},
+    OutputFormat{.Name = "json",     .Summaries = true, .Heading = Json::Heading, .Item = Json::Item,
+                 .Footer = Json::Footer},
     OutputFormat{.Name = "csv",      .Heading = Csv::Heading,      .Item = Csv::Item},
     OutputFormat{.Name = "markdown", .Heading = Markdown::Heading, .Item = Markdown::Item, .Footer = Markdown::Footer},
 };
@@ -334,6 +433,35 @@ FormatListener::~FormatListener() { generation::RecordRolls(nullptr); }
 void FormatListener::ItemFinished(const generation::FinishedItem& item) {
   format_.Item(out_, item, context_);
   rolls_.clear();
+}
+
+void AppendItemLine(std::string& out, std::string_view text, double valueGp, bool printValue) {
+  out += text;
+  if (!printValue) return;
+  common::AppendPadded(out, "Gp. Value: ", 69 - static_cast<int>(text.size()));
+  common::AppendRounded(out, valueGp, 7);
+}
+
+void AppendPercent(std::string& out, double percent) {
+  char digits[128];  // a number of at most 100, with at most 63 decimals
+  // Fixed, never with an exponent; as few digits as give the number back.
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, percent, std::chars_format::fixed).ptr);
+}
+
+void AppendBudgetText(std::string& out, const HoardFacts::BudgetFacts& budget) {
+  out += "Budget: ";
+  common::AppendWhole(out, budget.BudgetGp);
+  out += " gp, ";
+  common::AppendRounded(out, budget.LeftGp, 0);
+  out += budget.WithinTolerance ? " gp left (within " : " gp left (not within ";
+  AppendPercent(out, budget.TolerancePercent);
+  if (budget.WithinTolerance) {
+    out += "%)";
+  } else {
+    out += "%: ";
+    common::AppendWhole(out, MostFruitlessDraws);
+    out += " draws in a row did not raise the total)";
+  }
 }
 
 void AppendRollsText(std::string& out, std::span<const generation::RollRecord> rolls) {

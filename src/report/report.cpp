@@ -4,9 +4,12 @@
 #include "common/settings.hpp"
 #include "common/signals.hpp"
 #include "common/writing.hpp"
+#include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
 #include "generation/odds.hpp"
+#include "report/formats.hpp"
+#include "report/hoard_report.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/windows.hpp"
 #include "tables/item_tables.hpp"
@@ -27,27 +30,11 @@ void WriteLine(std::string_view text) {
 // waiting for a table forever.
 bool MoreItems() { return !RunFinished() && generation::AnyCategoryOn(); }
 
-// What the draw keeps from the rows is made anew for every run, so that rows
-// edited in place between runs are seen even without word of it.
-void StartRun() { tables::NoteTablesChanged(); }
-
-void WriteFooter(std::string_view indent) {
-  OutFile->WriteLineEnd();
-  std::string count(indent);
-  count += "Number of Items: ";
-  common::AppendWhole(count, common::ItemCount);
-  WriteLine(count);
-  std::string total(indent);
-  total += "Total Gold Piece Value: ";
-  total += common::FormatRounded(common::TotalValue * 100, 8);
-  WriteLine(total);
-}
-
 void PagePause() {
-  screen::SelectWindow(4);
+  screen::SelectWindow(screen::PromptWindow);
   OutFile->Write(PressAnyKey);
   screen::WaitForKeyPress();
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
 }
 
 bool PausesAtPageEnd() {
@@ -58,15 +45,73 @@ bool PausesAtPageEnd() {
 
 }  // namespace
 
+RunScope::RunScope(const RunSettings& settings, common::TextSink& out) : before_(OutFile) {
+  if (settings.Seed) {
+    generation::SeedSetting = *settings.Seed;
+    generation::SeedGenerator();
+  }
+  ApplyRunSettings(settings);
+  // What the draw keeps from the rows is made anew for every run, so that rows
+  // edited in place between runs are seen even without word of it.
+  tables::NoteTablesChanged();
+  OutFile = &out;
+}
+
+RunScope::~RunScope() { OutFile = before_; }
+
+ListenerScope::ListenerScope(generation::ItemListener* listener) { generation::SetItemListener(listener); }
+
+ListenerScope::~ListenerScope() { generation::SetItemListener(nullptr); }
+
+void WriteFooter(common::TextSink& out, std::string_view indent) {
+  out.WriteLineEnd();
+  std::string count(indent);
+  count += "Number of Items: ";
+  common::AppendWhole(count, common::ItemCount);
+  out.Write(count);
+  out.WriteLineEnd();
+  std::string total(indent);
+  total += "Total Gold Piece Value: ";
+  total += common::FormatRounded(common::TotalValue * 100, 8);
+  out.Write(total);
+  out.WriteLineEnd();
+}
+
+void ApplyRunSettings(const RunSettings& settings) {
+  common::IncludeFlags = settings.Categories;
+  common::PrintValue = settings.PrintValue;
+  common::ValueModifier = settings.ValueModifier();
+  common::ResetRunState();
+  common::CountTarget = settings.Count.value_or(0);
+  common::ValueTarget = settings.Value.value_or(0);
+}
+
 bool RunFinished() {
   return common::ItemCount >= common::CountTarget && common::TotalValue * 100 > common::ValueTarget;
 }
 
-bool RunNeverEnds() { return !RunFinished() && generation::AnyCategoryOn() && !generation::AnyItemWorthSomething(); }
+bool RunNeverEnds(const RunSettings& settings) {
+  ApplyRunSettings(settings);
+  return !RunFinished() && generation::AnyCategoryOn() && !generation::AnyItemWorthSomething();
+}
 
-void PrinterReport() {
-  StartRun();
-  WriteLine("Magical Treasure");
+void PrinterReport(const RunSettings& settings, common::TextSink& out) {
+  if (settings.UsesHoardTools()) {
+    HoardReport(settings, out);
+    return;
+  }
+  const RunScope run(settings, out);
+  const OutputFormat& format = *settings.Format;
+  const FormatContext context{
+      .PrintValue = settings.PrintValue, .Seed = settings.Seed.value_or(0), .Explain = settings.Explain};
+  common::NullSink discard;
+  FormatListener listener(format, out, context);
+  if (format.Heading != nullptr) format.Heading(out, context);
+  // The printer's lines need their items only to explain them.
+  const bool listens = format.Item != nullptr && (!format.PrinterLines || context.Explain);
+  const ListenerScope listening(listens ? &listener : nullptr);
+  if (!format.PrinterLines) OutFile = &discard;
+  WriteLine(ReportHeading);
   OutFile->WriteLineEnd();
   while (MoreItems()) {
     // A run reads no key, so it looks for Ctrl-C, a hang-up or Ctrl-Z itself.
@@ -76,13 +121,15 @@ void PrinterReport() {
     generation::AddNamePrefix();
     generation::FinishItem();
   }
-  WriteFooter("");
-  OutFile->Flush();
+  WriteFooter(*OutFile, "");
+  OutFile = &out;
+  if (format.Footer != nullptr) format.Footer(out, {common::ItemCount, common::TotalValue * 100}, context);
+  out.Flush();
 }
 
-void ConsoleReport() {
-  StartRun();
-  screen::SelectWindow(2);
+void ConsoleReport(const RunSettings& settings, common::TextSink& out) {
+  const RunScope run(settings, out);
+  screen::SelectWindow(screen::MainWindow);
   WriteLine(" Magical Treasure");
   OutFile->WriteLineEnd();
   while (MoreItems()) {
@@ -96,8 +143,8 @@ void ConsoleReport() {
     if ((common::ItemCount + 2) % 13 == 0 && PausesAtPageEnd()) PagePause();
   }
   PagePause();
-  WriteFooter(" ");
-  screen::SelectWindow(4);
+  WriteFooter(*OutFile, " ");
+  screen::SelectWindow(screen::PromptWindow);
   OutFile->Write(PressAnyKey);
   screen::WaitForKeyPress();
 }

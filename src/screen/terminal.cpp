@@ -22,6 +22,7 @@
 #include <string>
 
 #include "common/cp437.hpp"
+#include "common/quoting.hpp"
 #include "common/runtime_error.hpp"
 #include "common/signals.hpp"
 #include "screen/console.hpp"
@@ -293,14 +294,8 @@ class TerminalKeys final : public KeySource {
 
 TerminalKeys Keys;
 
-// The terminal type as it may be shown: printable, and not too long.
-std::string Printable(const char* type) {
-  std::string shown;
-  for (const char* c = type; *c != '\0' && shown.size() < 40; ++c) {
-    shown.push_back(*c >= 32 && *c < 127 ? *c : '?');
-  }
-  return shown;
-}
+// The terminal type as it may be shown: escaped, and not too long.
+std::string Printable(const char* type) { return common::Escaped(std::string_view(type).substr(0, 40)); }
 
 // Refuses a terminal type that is unknown, or that cannot place the cursor (the
 // menu would be a blank screen that still acts on typed commands), before the

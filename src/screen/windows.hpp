@@ -31,6 +31,11 @@ inline constexpr std::uint8_t FrameChars[3][6] = {
 
 extern std::array<WindowDef, 7> WindowTable;  // slots 1 to 6
 
+// The windows in use; the other slots are never opened or selected.
+inline constexpr int TitleWindow = 1;
+inline constexpr int MainWindow = 2;  // the menu and the on-screen report
+inline constexpr int PromptWindow = 4;
+
 // Clears window n's rectangle, draws its frame and makes its interior active.
 void OpenFramedWindow(int n);
 // Makes window n's interior active in its colours and clears it; the frame stays.

@@ -5,6 +5,7 @@
 #include "common/run_state.hpp"
 #include "common/runtime_error.hpp"
 #include "common/settings.hpp"
+#include "common/signals.hpp"
 #include "common/sinks.hpp"
 #include "common/writing.hpp"
 #include "generation/dice.hpp"
@@ -19,33 +20,21 @@
 namespace quorvane::shell {
 
 void RunBatchReport(const CommandLine& line) {
+  common::NoteEndingSignals();
   tables::LoadItemTables();
-  const std::uint32_t seed = generation::SeedGenerator();
-  common::BufferedSink out(STDOUT_FILENO, "standard output");
-  common::NullSink discard;
-  common::ResetRunState();
-  common::CountTarget = line.Count.value_or(0);
-  common::ValueTarget = line.Value.value_or(0);
-  if (report::RunNeverEnds()) {
+  report::RunSettings settings = line.Settings;
+  // Without --seed, the time of day's; the report names it so that it can be had again.
+  settings.Seed = generation::SeedGenerator();
+  if (report::RunNeverEnds(settings)) {
     throw common::ProgramEnd(common::WorthlessStatus, "quorvane: " + std::string(generation::NothingWorthText));
   }
-  const report::OutputFormat& format = *line.Format;
-  const report::FormatContext context{.PrintValue = common::PrintValue, .Seed = seed, .Explain = line.Explain};
-  report::FormatListener listener(format, out, context);
-  if (format.Heading != nullptr) format.Heading(out, context);
-  common::OutFile = format.PrinterLines ? static_cast<common::TextSink*>(&out) : &discard;
-  // The printer's lines need their items only to explain them.
-  if (format.Item != nullptr && (!format.PrinterLines || context.Explain)) generation::SetItemListener(&listener);
-  report::PrinterReport();
-  generation::SetItemListener(nullptr);
-  if (format.Footer != nullptr) format.Footer(out, {common::ItemCount, common::TotalValue * 100}, context);
-  common::OutFile = nullptr;
-  out.Flush();
+  common::BufferedSink out(STDOUT_FILENO, "standard output");
+  report::PrinterReport(settings, out);
 }
 
 void RunCheck(const CommandLine& line) {
   common::BufferedSink out(STDOUT_FILENO, "standard output");
-  const bool json = line.Format->Name == "json";
+  const bool json = line.Settings.Format->Name == "json";
   try {
     tables::LoadItemTables();
   } catch (common::ProgramEnd& end) {
@@ -67,13 +56,15 @@ tables::CheckSummary DataCheckSummary() {
   for (tables::CheckWarning& warning : generation::WorthlessCategoryWarnings()) {
     summary.Warnings.push_back(std::move(warning));
   }
+  for (tables::CheckWarning& warning : generation::BelowZeroWarnings()) summary.Warnings.push_back(std::move(warning));
   return summary;
 }
 
 void RunOdds(const CommandLine& line) {
   tables::LoadItemTables();
+  report::ApplyRunSettings(line.Settings);
   common::BufferedSink out(STDOUT_FILENO, "standard output");
-  out.Write(line.Format->Name == "json" ? generation::DescribeOddsJson() : generation::DescribeOdds());
+  out.Write(line.Settings.Format->Name == "json" ? generation::DescribeOddsJson() : generation::DescribeOdds());
   out.Flush();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/descriptors.hpp"
+#include "common/quoting.hpp"
 #include "common/runtime_error.hpp"
 #include "common/signals.hpp"
 #include "common/sinks.hpp"
@@ -33,18 +34,12 @@ int Run(const quorvane::shell::CommandLine& line) {
   // Empty: loading looks for the default file in the current and the data folders.
   tables::DataFileName = line.DataFileGiven ? line.DataFile : std::string{};
   shell::PrinterPath = line.PrinterPath;
-  generation::SeedSetting = line.Seed;
-  shell::StartingSettings = shell::StartSettingsOf(line);
+  generation::SeedSetting = line.Settings.Seed;
+  shell::StartingSettings = line.Settings;
   switch (line.Mode) {
     case RunMode::Check: shell::RunCheck(line); return 0;
-    case RunMode::Odds:
-      shell::ApplyStartSettings(shell::StartingSettings);
-      shell::RunOdds(line);
-      return 0;
-    case RunMode::Report:
-      shell::ApplyStartSettings(shell::StartingSettings);
-      shell::RunBatchReport(line);
-      return 0;
+    case RunMode::Odds: shell::RunOdds(line); return 0;
+    case RunMode::Report: shell::RunBatchReport(line); return 0;
     default: break;
   }
   if (!screen::HaveTerminal()) {
@@ -68,7 +63,8 @@ int main(int argc, char** argv) {
     mode = line.Mode;
     return Run(line);
   } catch (const shell::UsageError& error) {
-    std::fprintf(stderr, "quorvane: %s\n", error.what());
+    // It shows the arguments as given: escaped, so that none acts on the terminal.
+    std::fprintf(stderr, "quorvane: %s\n", common::Escaped(error.what()).c_str());
     return common::UsageStatus;
   } catch (const common::ProgramEnd& end) {
     screen::StopTerminal();

@@ -47,17 +47,20 @@ std::string_view YesNo(bool on) { return on ? "Yes)" : "No )"; }
 void SetUpScreen() {
   using screen::PcColour;
   using screen::WindowDef;
-  screen::WindowTable[1] = WindowDef{.X1 = 1, .Y1 = 1, .X2 = 80, .Y2 = 4, .TextColour = PcColour::Cyan};
-  screen::WindowTable[2] = WindowDef{.X1 = 1, .Y1 = 5, .X2 = 80, .Y2 = 20, .TextColour = PcColour::Green};
-  screen::WindowTable[4] = WindowDef{.X1 = 1, .Y1 = 21, .X2 = 80, .Y2 = 24, .TextColour = PcColour::Magenta};
-  screen::OpenFramedWindow(1);
+  screen::WindowTable[screen::TitleWindow] =
+      WindowDef{.X1 = 1, .Y1 = 1, .X2 = 80, .Y2 = 4, .TextColour = PcColour::Cyan};
+  screen::WindowTable[screen::MainWindow] =
+      WindowDef{.X1 = 1, .Y1 = 5, .X2 = 80, .Y2 = 20, .TextColour = PcColour::Green};
+  screen::WindowTable[screen::PromptWindow] =
+      WindowDef{.X1 = 1, .Y1 = 21, .X2 = 80, .Y2 = 24, .TextColour = PcColour::Magenta};
+  screen::OpenFramedWindow(screen::TitleWindow);
   screen::WriteText(Title);
-  screen::OpenFramedWindow(2);
-  screen::OpenFramedWindow(4);
+  screen::OpenFramedWindow(screen::MainWindow);
+  screen::OpenFramedWindow(screen::PromptWindow);
 }
 
 void ShowSeed(std::uint32_t seed) {
-  const screen::WindowDef& title = screen::WindowTable[1];
+  const screen::WindowDef& title = screen::WindowTable[screen::TitleWindow];
   std::string text = "Seed ";
   common::AppendWhole(text, seed);
   text += ' ';  // the blank that the title starts with, at this end too
@@ -67,25 +70,25 @@ void ShowSeed(std::uint32_t seed) {
   screen::SetBackColour(title.BackColour);
   screen::MoveCursor(width - static_cast<int>(text.size()) + 1, 1);
   screen::WriteText(text);
-  screen::SelectWindow(4);
+  screen::SelectWindow(screen::PromptWindow);
 }
 
 void ShowMenu() {
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   for (int i = 0; i < 8; ++i) {
     screen::WriteText(SwitchLines[static_cast<std::size_t>(i)]);
-    screen::WriteLine(YesNo(common::IncludeFlags[static_cast<std::size_t>(i) + 1]));
+    screen::WriteLine(YesNo(MenuSettings.Categories[static_cast<std::size_t>(i) + 1]));
   }
   screen::WriteText(SwitchLines[8]);
-  screen::WriteLine(YesNo(common::PrintValue));
+  screen::WriteLine(YesNo(MenuSettings.PrintValue));
   screen::WriteText(SwitchLines[9]);
   screen::WriteLine(common::ToConsole ? "Console)" : "Printer)");
   screen::WriteText(SwitchLines[10]);
-  screen::WriteLine(common::FormatRounded(common::ValueModifier * 100, 4) + "%)");
+  screen::WriteLine(common::FormatRounded(MenuSettings.ModifierPercent, 4) + "%)");
   screen::WriteLine(" <12>  Print out a specified number of magic items.");
   screen::WriteLine(" <13>  Print treasure up to a maximum G.P. value.");
   screen::WriteText(" <14>  Exit.");  // no line end: the window would scroll
-  screen::SelectWindow(4);
+  screen::SelectWindow(screen::PromptWindow);
 }
 
 std::optional<std::int16_t> ConvertOptionText(std::string_view text) {
@@ -105,10 +108,10 @@ void RunOptionLoop() {
     if (!number) continue;
     OptionNo = *number;
     if (OptionNo >= 1 && OptionNo <= 8) {
-      common::IncludeFlags[static_cast<std::size_t>(OptionNo)] =
-          !common::IncludeFlags[static_cast<std::size_t>(OptionNo)];
+      bool& on = MenuSettings.Categories[static_cast<std::size_t>(OptionNo)];
+      on = !on;
     } else if (OptionNo == 9) {
-      common::PrintValue = !common::PrintValue;
+      MenuSettings.PrintValue = !MenuSettings.PrintValue;
     } else if (OptionNo == 10) {
       ToggleDevice();
     } else if (OptionNo == 11) {

@@ -16,7 +16,7 @@ extern std::string OptionText;
 void MainMenuLoop();
 void SetUpScreen();
 // "Seed N" at the right end of the title line, so that a session the referee
-// liked can be had again with --seed N; window 4 is active again after it.
+// liked can be had again with --seed N; the prompt window is active again after it.
 void ShowSeed(std::uint32_t seed);
 void ShowMenu();
 // The option loop alone, on screen and settings already set up.

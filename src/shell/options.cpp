@@ -70,17 +70,25 @@ struct ParseState {
   CommandLine Line;
   std::optional<common::CategorySwitches> Only, Exclude;
   bool Check = false, Odds = false, Help = false, Version = false;
+  bool ToleranceGiven = false;
 };
 
 namespace {
 
-std::string FormatNames() {
-  std::string names;
+// The formats' names, "text, json, ...": all of them, or those that --check and --odds write.
+std::string FormatNames(bool summariesOnly = false) {
+  std::vector<std::string_view> names;
   for (const report::OutputFormat& format : report::OutputFormats()) {
-    names += (names.empty() ? "" : ", ") + std::string(format.Name);
+    if (format.Summaries || !summariesOnly) names.push_back(format.Name);
   }
-  return names;
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += i == 0 ? "" : i + 1 == names.size() && summariesOnly ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
 }
+std::string SummaryFormatNames() { return FormatNames(true); }
 
 // What each option sets.
 void SetDataFile(ParseState& state, std::string_view file) {
@@ -94,67 +102,108 @@ void SetPrinter(ParseState& state, std::string_view path) {
   state.Line.PrinterPath = path;
 }
 
-void SetSeed(ParseState& state, std::string_view text) { state.Line.Seed = ParseSeed(text); }
+void SetSeed(ParseState& state, std::string_view text) { state.Line.Settings.Seed = ParseSeed(text); }
 
 void SetCount(ParseState& state, std::string_view text) {
   const auto count = common::ParseWholeNumber(text);
   if (!count) throw UsageError("--count needs a whole number, not " + Quoted(text));
-  state.Line.Count = *count;
+  state.Line.Settings.Count = *count;
 }
 
 void SetValue(ParseState& state, std::string_view text) {
   const auto gp = common::ParseRealNumber(text);
-  if (!gp || *gp >= 30000000.0) {
-    throw UsageError("--value needs a number of gold pieces below 30000000, not " + Quoted(text));
+  if (!gp || *gp >= report::ValueTargetLimit) {
+    throw UsageError("--value needs a number of gold pieces below " +
+                     common::FormatRounded(report::ValueTargetLimit, 0) + ", not " + Quoted(text));
   }
-  state.Line.Value = *gp;
+  state.Line.Settings.Value = *gp;
 }
+
+void SetBudget(ParseState& state, std::string_view text) {
+  const auto gp = common::ParseWholeNumber(text);
+  if (!gp || *gp < report::LeastBudgetGp || *gp > report::MostBudgetGp) {
+    throw UsageError("--budget needs a whole number of gold pieces from " + std::to_string(report::LeastBudgetGp) +
+                     " to " + std::to_string(report::MostBudgetGp) + ", not " + Quoted(text));
+  }
+  state.Line.Settings.Budget = *gp;
+}
+
+void SetTolerance(ParseState& state, std::string_view text) {
+  const auto percent = common::ParseRealNumber(text);
+  // 100 would end the report before its first item.
+  if (!percent || !(*percent >= 0 && *percent < 100)) {
+    throw UsageError("--tolerance needs a percentage of at least 0 and below 100, not " + Quoted(text));
+  }
+  state.Line.Settings.TolerancePercent = *percent;
+  state.ToleranceGiven = true;
+}
+
+void SetSplit(ParseState& state, std::string_view text) {
+  const auto shares = common::ParseWholeNumber(text);
+  if (!shares || *shares < report::LeastShares || *shares > report::MostShares) {
+    throw UsageError("--split needs a number of shares from " + std::to_string(report::LeastShares) + " to " +
+                     std::to_string(report::MostShares) + ", not " + Quoted(text));
+  }
+  state.Line.Settings.Shares = *shares;
+}
+
+void SetGroup(ParseState& state, std::string_view) { state.Line.Settings.Group = true; }
 
 void SetModifier(ParseState& state, std::string_view text) {
-  const auto percent = common::ParseRealNumber(text);
-  const double rounded = percent ? common::RoundHalfAway(*percent) : 0;
-  if (!percent || rounded < 1 || rounded > 1000) {
-    throw UsageError("--modifier needs a percentage from 1 to 1000, not " + Quoted(text));
+  const auto given = common::ParseRealNumber(text);
+  const auto percent = given ? report::ModifierPercentOf(*given) : std::nullopt;
+  if (!percent) {
+    throw UsageError("--modifier needs a percentage from " + std::to_string(report::LeastModifierPercent) + " to " +
+                     std::to_string(report::MostModifierPercent) + ", not " + Quoted(text));
   }
-  state.Line.ModifierPercent = static_cast<int>(rounded);
+  state.Line.Settings.ModifierPercent = *percent;
 }
 
-void SetNoValues(ParseState& state, std::string_view) { state.Line.NoValues = true; }
+void SetNoValues(ParseState& state, std::string_view) { state.Line.Settings.PrintValue = false; }
 void SetOnly(ParseState& state, std::string_view list) { state.Only = ParseCategories("--only", list); }
 void SetExclude(ParseState& state, std::string_view list) { state.Exclude = ParseCategories("--exclude", list); }
 
 void SetFormat(ParseState& state, std::string_view name) {
-  state.Line.Format = report::FindOutputFormat(name);
-  if (state.Line.Format == nullptr) throw UsageError("--format is one of " + FormatNames() + ", not " + Quoted(name));
+  state.Line.Settings.Format = report::FindOutputFormat(name);
+  if (state.Line.Settings.Format == nullptr) {
+    throw UsageError("--format is one of " + FormatNames() + ", not " + Quoted(name));
+  }
   state.Line.FormatGiven = true;
 }
 
-void SetExplain(ParseState& state, std::string_view) { state.Line.Explain = true; }
+void SetExplain(ParseState& state, std::string_view) { state.Line.Settings.Explain = true; }
 void SetCheck(ParseState& state, std::string_view) { state.Check = true; }
 void SetOdds(ParseState& state, std::string_view) { state.Odds = true; }
 void SetHelp(ParseState& state, std::string_view) { state.Help = true; }
 void SetVersion(ParseState& state, std::string_view) { state.Version = true; }
 
 // clang-format off
+constexpr OptionScope Report = OptionScope::Report, Program = OptionScope::Program;
 constexpr std::array OptionTable = {
-    // name, short name, argument, help (a second line after "\n"), setter
-    Option{"--data",      "",   "FILE",   "read the item tables from FILE (default: quorvane.dat)",   SetDataFile},
-    Option{"--printer",   "",   "PATH",   "append reports to the printer file PATH (default: Lpt1)",  SetPrinter},
-    Option{"--seed",      "",   "N",      "seed the dice (0 to 4294967295) for repeatable treasure",  SetSeed},
-    Option{"--count",     "",   "N",      "write a report of N items to standard output and exit",    SetCount},
-    Option{"--value",     "",   "GP",     "write a report worth more than GP gold pieces and exit",   SetValue},
-    Option{"--modifier",  "",   "P",      "value modifier in per cent, 1 to 1000 (default 100)",      SetModifier},
-    Option{"--no-values", "",   "",       "item lines without the gold-piece value column",           SetNoValues},
-    Option{"--only",      "",   "LIST",   "switch on only these categories",                          SetOnly},
-    Option{"--exclude",   "",   "LIST",   "switch off these categories",                              SetExclude},
-    Option{"--format",    "",   "FORMAT", "output of --count and --value; of --check and --odds too,\n"
-                                          "which write text or json only (default text)",             SetFormat},
-    Option{"--explain",   "",   "",       "with --count or --value: every die an item draws and why", SetExplain},
-    Option{"--check",     "",   "",       "check the data file: its tables' summary, then warnings",  SetCheck},
-    Option{"--odds",      "",   "",       "print the exact chance of every table and row per item and\n"
-                                          "the expected item value, for the switches and modifier",   SetOdds},
-    Option{"--help",      "-h", "",       "show this help",                                           SetHelp},
-    Option{"--version",   "",   "",       "show the version",                                         SetVersion},
+    // name, short name, argument, scope, help (a second line after "\n"), setter
+    Option{"--data",      "",   "FILE",   Program, "read the item tables from FILE",                             SetDataFile},
+    Option{"--printer",   "",   "PATH",   Program, "append reports to the printer file PATH",                    SetPrinter},
+    Option{"--seed",      "",   "N",      Report,  "seed the dice (0 to 4294967295) for repeatable treasure",    SetSeed},
+    Option{"--count",     "",   "N",      Report,  "write a report of N items to standard output and exit",      SetCount},
+    Option{"--value",     "",   "GP",     Report,  "write a report worth more than GP gold pieces and exit",     SetValue},
+    Option{"--budget",    "",   "GP",     Report,  "write a report worth at most GP gold pieces, and close to\n"
+                                                   "it, and exit",                                               SetBudget},
+    Option{"--tolerance", "",   "PCT",    Report,  "with --budget: stop once at most PCT per cent of the\n"
+                                                   "budget is left",                                             SetTolerance},
+    Option{"--split",     "",   "N",      Report,  "deal the report's items into N even shares (2 to 20)",       SetSplit},
+    Option{"--group",     "",   "",       Report,  "list alike items once, as \"3 x Potion of Healing\"",        SetGroup},
+    Option{"--modifier",  "",   "P",      Report,  "value modifier in per cent, 1 to 1000",                      SetModifier},
+    Option{"--no-values", "",   "",       Report,  "item lines without the gold-piece value column",             SetNoValues},
+    Option{"--only",      "",   "LIST",   Report,  "switch on only these categories",                            SetOnly},
+    Option{"--exclude",   "",   "LIST",   Report,  "switch off these categories",                                SetExclude},
+    Option{"--format",    "",   "FORMAT", Report,  "output of a report, and of --check and --odds, which\n"
+                                                   "write text or json only",                                    SetFormat},
+    Option{"--explain",   "",   "",       Report,  "with a report: every die an item draws and why",             SetExplain},
+    Option{"--check",     "",   "",       Program, "check the data file: its tables' summary, then warnings",    SetCheck},
+    Option{"--odds",      "",   "",       Program, "print the exact chance of every table and row per item and\n"
+                                                   "the expected item value, for the switches and modifier",     SetOdds},
+    Option{"--help",      "-h", "",       Program, "show this help",                                             SetHelp},
+    Option{"--version",   "",   "",       Program, "show the version",                                           SetVersion},
 };
 // clang-format on
 
@@ -190,25 +239,76 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   throw UsageError("unknown option " + std::string(name) + " (see --help)");
 }
 
+// An option by its name, its short name, or (as getopt_long takes them) any
+// abbreviation of a long name that fits that one option alone.
 const Option& FindOption(std::string_view name) {
   for (const Option& option : OptionTable) {
     if (name == option.Name || (!option.ShortName.empty() && name == option.ShortName)) return option;
   }
-  UnknownOption(name);
+  std::vector<const Option*> candidates;
+  if (name.starts_with("--") && name.size() > 2) {
+    for (const Option& option : OptionTable) {
+      if (option.Name.starts_with(name)) candidates.push_back(&option);
+    }
+  }
+  if (candidates.size() == 1) return *candidates.front();
+  if (candidates.empty()) UnknownOption(name);
+  std::string names;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    names += i == 0 ? "" : i + 1 == candidates.size() ? " or " : ", ";
+    names += candidates[i]->Name;
+  }
+  throw UsageError("option " + std::string(name) + " is ambiguous: " + names);
+}
+
+std::string NeedsAReport(std::string_view option) {
+  return std::string(option) + " needs a report (--count, --value or --budget)";
 }
 
 RunMode ModeOf(const ParseState& state) {
-  const CommandLine& line = state.Line;
+  const report::RunSettings& settings = state.Line.Settings;
   if (state.Help) return RunMode::Help;
   if (state.Version) return RunMode::Version;
-  if (line.Count && line.Value) throw UsageError("--count and --value exclude each other");
-  const bool report = line.Count || line.Value;
+  if (settings.Count && settings.Value) throw UsageError("--count and --value exclude each other");
+  if (settings.Budget && (settings.Count || settings.Value)) {
+    throw UsageError(std::string("--budget and ") + (settings.Count ? "--count" : "--value") + " exclude each other");
+  }
+  const bool report = settings.Count || settings.Value || settings.Budget;
   if (int{state.Check} + int{state.Odds} + int{report} > 1) {
-    throw UsageError("--check, --odds and a report (--count or --value) exclude each other");
+    throw UsageError("--check, --odds and a report (--count, --value or --budget) exclude each other");
   }
   if (state.Check) return RunMode::Check;
   if (state.Odds) return RunMode::Odds;
   return report ? RunMode::Report : RunMode::Menu;
+}
+
+// --only, then --exclude, whatever order they came in.
+void ApplyCategoryLists(ParseState& state) {
+  common::CategorySwitches& categories = state.Line.Settings.Categories;
+  if (state.Only) categories = *state.Only;
+  if (state.Exclude) {
+    for (int n = 1; n <= common::CategoryCount; ++n) {
+      if ((*state.Exclude)[static_cast<std::size_t>(n)]) categories[static_cast<std::size_t>(n)] = false;
+    }
+  }
+}
+
+// What the hoard tools need: a budget for a tolerance, a report to work on, and
+// no --explain with --group.
+void CheckHoardTools(const ParseState& state, RunMode mode) {
+  const report::RunSettings& settings = state.Line.Settings;
+  if (state.ToleranceGiven && !settings.Budget) throw UsageError("--tolerance needs --budget");
+  if (settings.Shares != 0 && mode != RunMode::Report) throw UsageError(NeedsAReport("--split"));
+  if (settings.Group && mode != RunMode::Report) throw UsageError(NeedsAReport("--group"));
+  if (settings.Group && settings.Explain) {
+    throw UsageError("--group and --explain exclude each other: the items of a grouped line drew dice of their own");
+  }
+}
+
+void RefuseWithoutCategories(const report::RunSettings& settings) {
+  if (std::none_of(settings.Categories.begin() + 1, settings.Categories.end(), [](bool on) { return on; })) {
+    throw UsageError("every category is switched off, so no item can be made");
+  }
 }
 
 }  // namespace
@@ -219,62 +319,73 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   ParseState state;
   CommandLine& line = state.Line;
   bool optionsEnded = false;
+  // --help and --version win over anything else on the line, a faulty argument
+  // included: the first fault is reported only when neither is there.
+  std::optional<UsageError> firstFault;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
       continue;
     }
-    if (optionsEnded || argument.empty() || argument[0] != '-') {
-      throw UsageError("unexpected argument " + Quoted(argument) + ": quorvane takes options only (see --help)");
-    }
-    std::string_view name = argument;
-    std::optional<std::string_view> attached;
-    if (const auto equals = name.find('='); name.starts_with("--") && equals != std::string_view::npos) {
-      attached = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    }
-    const Option& option = FindOption(name);
-    if (option.Argument.empty()) {
-      if (attached) throw UsageError(std::string(name) + " takes no value");
-      option.Set(state, {});
-    } else if (attached) {
-      option.Set(state, *attached);
-    } else {
-      if (i + 1 >= arguments.size()) throw UsageError(std::string(name) + " needs a value");
-      option.Set(state, arguments[++i]);
-    }
-  }
-  if (state.Only) line.IncludeFlags = *state.Only;
-  if (state.Exclude) {
-    for (int n = 1; n <= common::CategoryCount; ++n) {
-      if ((*state.Exclude)[static_cast<std::size_t>(n)]) line.IncludeFlags[static_cast<std::size_t>(n)] = false;
+    try {
+      if (optionsEnded || argument.empty() || argument[0] != '-') {
+        throw UsageError("unexpected argument " + Quoted(argument) + ": quorvane takes options only (see --help)");
+      }
+      std::string_view name = argument;
+      std::optional<std::string_view> attached;
+      if (const auto equals = name.find('='); name.starts_with("--") && equals != std::string_view::npos) {
+        attached = name.substr(equals + 1);
+        name = name.substr(0, equals);
+      }
+      const Option& option = FindOption(name);
+      if (option.Argument.empty()) {
+        if (attached) throw UsageError(std::string(option.Name) + " takes no value");
+        option.Set(state, {});
+      } else if (attached) {
+        option.Set(state, *attached);
+      } else {
+        if (i + 1 >= arguments.size()) throw UsageError(std::string(option.Name) + " needs a value");
+        option.Set(state, arguments[++i]);
+      }
+    } catch (const UsageError& fault) {
+      if (!firstFault) firstFault = fault;
     }
   }
+  if (firstFault && !state.Help && !state.Version) throw *firstFault;
+  ApplyCategoryLists(state);
   line.Mode = ModeOf(state);
   if (line.Mode == RunMode::Help || line.Mode == RunMode::Version) return std::move(line);
+  const report::RunSettings& settings = line.Settings;
   if (line.FormatGiven) {
-    if (line.Mode == RunMode::Menu) throw UsageError("--format needs a report (--count or --value), --check or --odds");
-    const std::string_view name = line.Format->Name;
-    if (line.Mode != RunMode::Report && name != "text" && name != "json") {
-      throw UsageError("--check and --odds write text or json, not " + Quoted(name));
+    if (line.Mode == RunMode::Menu) throw UsageError(NeedsAReport("--format") + ", --check or --odds");
+    if (line.Mode != RunMode::Report && !settings.Format->Summaries) {
+      throw UsageError("--check and --odds write " + SummaryFormatNames() + ", not " + Quoted(settings.Format->Name));
     }
   }
-  if (line.Explain && line.Mode != RunMode::Report) throw UsageError("--explain needs --count or --value");
-  if (line.Mode == RunMode::Report || line.Mode == RunMode::Odds) {
-    if (std::none_of(line.IncludeFlags.begin() + 1, line.IncludeFlags.end(), [](bool on) { return on; })) {
-      throw UsageError("every category is switched off, so no item can be made");
-    }
-  }
+  if (settings.Explain && line.Mode != RunMode::Report) throw UsageError(NeedsAReport("--explain"));
+  CheckHoardTools(state, line.Mode);
+  if (line.Mode == RunMode::Report || line.Mode == RunMode::Odds) RefuseWithoutCategories(settings);
   return std::move(line);
 }
 
-StartSettings StartSettingsOf(const CommandLine& line) {
-  StartSettings settings;
-  settings.IncludeFlags = line.IncludeFlags;
-  settings.PrintValue = !line.NoValues;
-  if (line.ModifierPercent) settings.ValueModifier = *line.ModifierPercent / 100.0;
-  return settings;
+report::RunSettings RunSettingsOf(const std::vector<NamedOption>& options) {
+  ParseState state;
+  for (const NamedOption& given : options) {
+    const std::string name = "--" + given.Name;
+    const Option* option = nullptr;
+    for (const Option& row : OptionTable) {
+      if (row.Name == name && row.Scope == OptionScope::Report) option = &row;
+    }
+    if (option == nullptr) throw UsageError("unknown report setting " + Quoted(given.Name));
+    if (option->Argument.empty() && !given.Value.empty()) throw UsageError(name + " takes no value");
+    option->Set(state, given.Value);
+  }
+  ApplyCategoryLists(state);
+  if (ModeOf(state) != RunMode::Report) throw UsageError("a report needs a count, a value or a budget");
+  CheckHoardTools(state, RunMode::Report);
+  RefuseWithoutCategories(state.Line.Settings);
+  return state.Line.Settings;
 }
 
 namespace {
@@ -295,6 +406,21 @@ std::string Wrapped(std::string_view words) {
     start = blank + 1;
   }
   return text + line + '\n';
+}
+
+// What an option stands at when it is not given, from where each default is named; empty for none.
+std::string DefaultOf(const Option& option) {
+  const report::RunSettings defaults;
+  if (option.Set == SetDataFile) return std::string(common::DefaultDataFile);
+  if (option.Set == SetPrinter) return std::string(common::DefaultPrinterPath);
+  if (option.Set == SetModifier) return std::to_string(defaults.ModifierPercent);
+  if (option.Set == SetTolerance) {
+    std::string percent;
+    report::AppendPercent(percent, defaults.TolerancePercent);
+    return percent;
+  }
+  if (option.Set == SetFormat) return std::string(defaults.Format->Name);
+  return {};
 }
 
 }  // namespace
@@ -320,16 +446,20 @@ std::string HelpText() {
       text += c;
       if (c == '\n') text.append(HelpColumn, ' ');
     }
+    if (const std::string byDefault = DefaultOf(option); !byDefault.empty()) text += " (default: " + byDefault + ")";
     text += '\n';
   }
   text += "  --                  end of the options\n\nFORMAT is one of " + FormatNames() + ".\n";
   text += Wrapped("LIST is comma-separated names (in any letter case) or numbers: " +
                   CategoryList([](int n) { return " (" + std::to_string(n) + ")"; }) +
                   ". An option given twice keeps its last value.");
-  text +=
-      "Exit status: 0 on success, 64 for a usage error, 65 for a report that could\n"
-      "never end (no item under the switches is worth anything), otherwise the\n"
-      "number of the run-time error shown.\n";
+  text += Wrapped(
+      "Exit status: 0 on success, 64 for a usage error, 65 for a report that could never end (no item under the "
+      "switches is worth anything), 70 for a fault of the program itself, 128+N when ended by signal N (130 for "
+      "Ctrl-C), otherwise the number of the run-time error shown.");
+  text += "\nThe manual page has the rest (the menu, the data file, the files searched):\n  man quorvane\n";
+  text += "Report bugs to: " + std::string{common::BugReportAddress} + "\n";
+  text += "quorvane home page: <" + std::string{common::HomePage} + ">\n";
   return text;
 }
 

@@ -11,7 +11,7 @@
 
 #include "common/settings.hpp"
 #include "report/formats.hpp"
-#include "shell/settings.hpp"
+#include "report/run_settings.hpp"
 
 namespace quorvane::shell {
 
@@ -25,22 +25,21 @@ enum class RunMode { Menu, Report, Check, Odds, Help, Version };
 
 struct CommandLine {
   RunMode Mode = RunMode::Menu;
-  std::optional<std::uint32_t> Seed;
   std::string DataFile{common::DefaultDataFile};
   bool DataFileGiven = false;  // --data named it; otherwise the file is looked for
   std::string PrinterPath{common::DefaultPrinterPath};
-  std::optional<std::int32_t> Count;
-  std::optional<double> Value;
-  std::optional<int> ModifierPercent;  // 1 to 1000
-  bool NoValues = false;
-  common::CategorySwitches IncludeFlags = common::AllCategoriesOn;
-  const report::OutputFormat* Format = &report::TextFormat();
+  // The report's settings; the menu starts with them too. Their seed seeds the
+  // dice at start-up in every mode.
+  report::RunSettings Settings;
   bool FormatGiven = false;
-  bool Explain = false;  // every item with the dice it drew
 };
 
 // A command line being read (the options' setters work on it).
 struct ParseState;
+
+// What an option is to: a report's settings (RunSettings, which a report asked
+// for by other means than the command line takes too), or the program's run.
+enum class OptionScope { Report, Program };
 
 // One option: its names, its argument (empty for a switch), its help, and what
 // it sets. The table is the only list of options; the help text, the man page's
@@ -49,7 +48,8 @@ struct Option {
   std::string_view Name;       // "--seed"
   std::string_view ShortName;  // "-h", or empty
   std::string_view Argument;   // "N", or empty for a switch
-  std::string_view Help;       // lines after the first start with "\n"
+  OptionScope Scope;
+  std::string_view Help;  // lines after the first start with "\n"
   void (*Set)(ParseState& state, std::string_view argument);
 };
 
@@ -57,8 +57,16 @@ std::span<const Option> Options();
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The menu's starting settings that the command line gives.
-StartSettings StartSettingsOf(const CommandLine& line);
+// A report's settings from options given by name without the dashes and their
+// values ({"count", "7"}, {"no-values", ""}), read as the command line reads
+// them; only the table's report options are taken, and the settings must ask
+// for a report (a count, a value or a budget) that can be made. A UsageError says what is
+// wrong.
+struct NamedOption {
+  std::string Name;
+  std::string Value;
+};
+report::RunSettings RunSettingsOf(const std::vector<NamedOption>& options);
 
 std::string HelpText();
 std::string VersionText();

@@ -10,7 +10,8 @@ namespace quorvane::shell {
 
 std::string PrinterPath{common::DefaultPrinterPath};
 
-StartSettings StartingSettings;
+report::RunSettings MenuSettings;
+report::RunSettings StartingSettings;
 
 namespace {
 std::unique_ptr<common::PrinterSink> Printer;
@@ -18,18 +19,16 @@ screen::ConsoleSink Console;
 }  // namespace
 
 void SetDefaults() {
-  common::IncludeFlags = common::AllCategoriesOn;
+  MenuSettings = {};
   generation::ItemLine.clear();
-  common::ValueModifier = 1.0;
-  common::PrintValue = true;
   common::ToConsole = true;
   ToggleDevice();
 }
 
-void ApplyStartSettings(const StartSettings& settings) {
-  common::IncludeFlags = settings.IncludeFlags;
-  common::PrintValue = settings.PrintValue;
-  common::ValueModifier = settings.ValueModifier;
+void ApplyStartSettings(const report::RunSettings& settings) {
+  MenuSettings.Categories = settings.Categories;
+  MenuSettings.PrintValue = settings.PrintValue;
+  MenuSettings.ModifierPercent = settings.ModifierPercent;
 }
 
 void ToggleDevice() {

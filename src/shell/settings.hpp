@@ -4,17 +4,17 @@
 #include <string>
 
 #include "common/settings.hpp"
+#include "report/run_settings.hpp"
 
 namespace quorvane::shell {
 
+// The menu's settings, which options 1 to 9 and 11 change and every run from
+// the menu takes (with its count or value).
+extern report::RunSettings MenuSettings;
+
 // The settings the menu starts with, applied right after the defaults: what the
 // command line gives.
-struct StartSettings {
-  common::CategorySwitches IncludeFlags = common::AllCategoriesOn;
-  bool PrintValue = true;
-  double ValueModifier = 1.0;
-};
-extern StartSettings StartingSettings;
+extern report::RunSettings StartingSettings;
 
 // Where the printer device is reached: a file, appended to.
 extern std::string PrinterPath;
@@ -22,8 +22,8 @@ extern std::string PrinterPath;
 // Every setting to its default; OutFile opened on the printer.
 void SetDefaults();
 
-// The settings that StartSettings holds.
-void ApplyStartSettings(const StartSettings& settings);
+// The menu's settings (switches, value column, modifier) from these.
+void ApplyStartSettings(const report::RunSettings& settings);
 
 // Switches OutFile between the printer and the console and flips ToConsole.
 void ToggleDevice();

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/json.hpp"
+#include "common/quoting.hpp"
 #include "common/writing.hpp"
 
 namespace quorvane::tables {
@@ -110,7 +111,7 @@ std::vector<int> CodesNotUsed(const CheckSummary& summary) {
 
 std::string CheckText(CheckSummary summary) {
   SortByLine(summary.Warnings);
-  std::string text = "Data file: " + summary.Path + "\n";
+  std::string text = "Data file: " + common::Escaped(summary.Path) + "\n";
   text += std::to_string(TableCount) + " tables, " + std::to_string(summary.RowTotal) + " rows\n";
   for (int t = 1; t <= TableCount; ++t) {
     const int rows = summary.Rows[static_cast<std::size_t>(t)];
@@ -128,7 +129,7 @@ std::string CheckText(CheckSummary summary) {
   if (summary.Warnings.empty()) return text + "Warnings: none\n";
   text += "\nWarnings: " + std::to_string(summary.Warnings.size()) + "\n";
   for (const CheckWarning& warning : summary.Warnings) {
-    text += summary.File + ":" + std::to_string(warning.Line) + ": " + warning.Message + "\n";
+    text += common::Escaped(summary.File) + ":" + std::to_string(warning.Line) + ": " + warning.Message + "\n";
   }
   return text;
 }
@@ -148,7 +149,8 @@ void WriteWarnings(common::JsonWriter& json, const std::vector<CheckWarning>& wa
 std::string CheckJson(CheckSummary summary) {
   SortByLine(summary.Warnings);
   common::JsonWriter json;
-  json.BeginObject().Key("file").String(summary.File).Key("path").String(summary.Path).Key("ok").Bool(true);
+  // Paths, and the messages that show them, are the system's bytes, not the data file's text.
+  json.BeginObject().Key("file").SystemString(summary.File).Key("path").SystemString(summary.Path).Key("ok").Bool(true);
   json.Key("table_count").Number(TableCount).Key("row_count").Number(summary.RowTotal);
   json.Key("tables").BeginArray();
   for (int t = 1; t <= TableCount; ++t) {
@@ -176,16 +178,16 @@ std::string CheckJson(CheckSummary summary) {
 
 std::string CheckErrorJson(const common::ProgramEnd& end) {
   common::JsonWriter json;
-  json.BeginObject().Key("file").String(DataFileName).Key("path").String(AbsolutePath(DataFileName));
+  json.BeginObject().Key("file").SystemString(DataFileName).Key("path").SystemString(AbsolutePath(DataFileName));
   json.Key("ok").Bool(false).Key("errors").BeginArray().BeginObject();
-  json.Key("status").Number(end.Status).Key("location").String(end.Location).Key("line");
+  json.Key("status").Number(end.Status).Key("location").SystemString(end.Location).Key("line");
   if (const int line = LineOfLocation(end.Location); line > 0) {
     json.Number(line);
   } else {
     json.Null();
   }
-  json.Key("message").String(end.Message).Key("detail").String(end.Detail);
-  if (!end.Hint.empty()) json.Key("hint").String(end.Hint);
+  json.Key("message").SystemString(end.Message).Key("detail").SystemString(end.Detail);
+  if (!end.Hint.empty()) json.Key("hint").SystemString(end.Hint);
   json.EndObject().EndArray();
   WriteWarnings(json, {});
   json.EndObject();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/build_info.hpp"
+#include "common/quoting.hpp"
 #include "common/runtime_error.hpp"
 #include "common/settings.hpp"
 
@@ -91,7 +92,7 @@ std::string LocateDataFile(const DataSearch& search) {
     const auto folders = DataFolders(search);
     for (std::size_t i = 0; i < folders.size(); ++i) {
       end.Hint += i + 1 == folders.size() ? " or " : ", ";
-      end.Hint += folders[i];
+      end.Hint += common::Escaped(folders[i]);  // made of $HOME and the XDG_* values
     }
     end.Hint += "; --data FILE names the file to read.";
     throw;

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "common/quoting.hpp"
 #include "common/runtime_error.hpp"
 #include "common/settings.hpp"
 #include "common/signals.hpp"
@@ -26,7 +27,7 @@ namespace {
 
 // Error 106 at where, with the detail for the table author: where, then what is wrong.
 [[noreturn]] void RefuseAt(const std::string& where, const std::string& what) {
-  common::RaiseRuntimeError(common::InvalidNumberError, where, where + ": " + what);
+  common::RaiseRuntimeError(common::InvalidNumberError, where, common::Escaped(where) + ": " + what);
 }
 
 }  // namespace
@@ -191,7 +192,7 @@ void LoadItemTablesFrom(common::CharSource& source) {
     // A file with Unix line ends is one long line to this format: that is the fault to name.
     const auto* file = dynamic_cast<const FileChars*>(&source);
     if (end.Status == common::InvalidNumberError && file != nullptr && file->LineFeedsWithoutReturns()) {
-      end.Detail = source.Location() +
+      end.Detail = common::Escaped(source.Location()) +
                    ": lines must end with CR LF, and this file's lines end with a line feed alone; convert it "
                    "with unix2dos or sed 's/$/\\r/'";
     }

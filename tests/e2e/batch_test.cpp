@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -304,6 +307,79 @@ TEST(Batch, FileSizeLimitIsRuntimeError27) {
   EXPECT_EQ(dir.ReadFile("report.txt").size(), 100u * 512) << "the report up to the limit is kept";
 }
 
+// How the program ended: its own exit status, or nothing when a signal killed it or it
+// had to be killed after `timeout`.
+std::optional<int> OwnExitStatus(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!WIFEXITED(wstatus)) return std::nullopt;
+  return WEXITSTATUS(wstatus);
+}
+
+// Reads the pipe until `enough` bytes have come (all of it to its end when 0).
+void ReadPipe(int fd, std::string& got, std::size_t enough = 0) {
+  char buf[65536];
+  while (enough == 0 || got.size() < enough) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// An ending signal ends a batch report as it ends the printer run: with its own exit
+// status 128 + N, and what it has made so far written out up to the last whole line,
+// not lost in its buffer.
+TEST(Batch, EndingSignalsKeepWhatTheReportHasWritten) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    const pid_t pid = Spawn(dir, {"--count", "2000000000"}, fds[1]);
+    close(fds[1]);
+    ASSERT_GT(pid, 0);
+    std::string got;
+    ReadPipe(fds[0], got, 200000);
+    kill(pid, sig);
+    ReadPipe(fds[0], got);
+    close(fds[0]);
+    EXPECT_EQ(OwnExitStatus(pid), 128 + sig) << "killed by the signal, or no end";
+    ASSERT_TRUE(got.starts_with("Magical Treasure\n\n")) << got.substr(0, 100);
+    ASSERT_TRUE(got.ends_with('\n')) << got.substr(got.size() - 100);
+    // Every line after the heading is a whole item line.
+    for (std::size_t at = 18, end; at < got.size(); at = end + 1) {
+      end = got.find('\n', at);
+      const std::string_view line(got.data() + at, end - at);
+      const std::size_t value = line.rfind("Gp. Value: ");
+      ASSERT_TRUE(value != std::string_view::npos && line.size() == value + 18) << "at byte " << at << ": " << line;
+    }
+  }
+}
+
+// While nothing reads the report, a signal still ends it at once, in the write that waits.
+TEST(Batch, EndingSignalEndsAReportWhoseReaderTakesNothing) {
+  TempDir dir;
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  const pid_t pid = Spawn(dir, {"--count", "2000000000", "--format", "json"}, fds[1]);
+  close(fds[1]);
+  ASSERT_GT(pid, 0);
+  std::string got;
+  ReadPipe(fds[0], got, 1000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the pipe fills up and the write waits
+  kill(pid, SIGTERM);
+  EXPECT_EQ(OwnExitStatus(pid, std::chrono::seconds(5)), 128 + SIGTERM);
+  close(fds[0]);
+}
+
 // --help and --version report a failed write like every other write.
 struct Unwritable {
   const char* name;
@@ -352,6 +428,45 @@ TEST_P(ClosedOutput, IsNullOutput) {
 INSTANTIATE_TEST_SUITE_P(Batch, ClosedOutput,
                          ::testing::Values(std::vector<std::string>{"--help"}, std::vector<std::string>{"--count", "3"},
                                            std::vector<std::string>{"--check", "--format", "json"}));
+
+// A path or an argument that holds escape sequences reaches the terminal escaped, in
+// every message that shows it; a title-setting sequence would otherwise retitle it.
+TEST(Batch, MessagesShowPathsAndArgumentsEscaped) {
+  TempDir dir;
+  const std::string evil = "\x1b]2;PWNED\a";
+  const std::string shown = "\\e]2;PWNED\\x07";
+  dir.WriteFile(evil + ".dat", "101\r\nBroken\r\nx\r\n");
+  std::filesystem::copy_file(QUORVANE_DATA_FILE, dir / ("good" + evil + ".dat"));
+  const std::string at = dir.Path().string() + "/";
+  struct Case {
+    const char* What;
+    std::vector<std::string> Args;
+    int Status;
+    std::string Says;  // on standard error, or standard output for a check that loads
+  };
+  const std::vector<Case> cases = {
+      {"a missing data file",
+       {"--data", at + "no" + evil, "--count", "1"},
+       2,                                                           "Runtime error 2 at " + at + "no" + shown + ".\n"                                          },
+      {"the reader's detail",
+       {"--data", at + evil + ".dat", "--check"},
+       106,                                                         "Runtime error 106 at " + at + shown + ".dat:3.\n" + at + shown + ".dat:3: a value must be"},
+      {"the Data file line",
+       {"--data", at + "good" + evil + ".dat", "--check"},
+       0,                                                           "Data file: " + at + "good" + shown + ".dat\n"                                             },
+      {"a bad number",        {"--seed", evil, "--count", "1"}, 64, "not \"" + shown + "\"\n"                                                                  },
+      {"an unknown option",   {"--" + evil},                    64, "unknown option --" + shown                                                                },
+      {"an argument",         {"--count", "1", evil},           64, "unexpected argument \"" + shown + "\""                                                    },
+  };
+  for (const Case& c : cases) {
+    const Finished run = RunWithoutTerminal(dir, c.Args);
+    EXPECT_EQ(run.status, c.Status) << c.What << ": " << run.err;
+    const std::string& said = c.Status == 0 ? run.out : run.err;
+    EXPECT_NE(said.find(c.Says), std::string::npos) << c.What << ": " << said;
+    EXPECT_EQ((run.err + (c.Status == 0 ? run.out : "")).find_first_of("\x1b\a"), std::string::npos)
+        << c.What << ": a raw control character";
+  }
+}
 
 TEST(Batch, MissingDataFileIsRuntimeError2) {
   TempDir dir;

@@ -59,12 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
     // Every potion is worth 0 or less: before the refusal this streamed items without end.
     ::testing::Values(
         RefusedCase{"PotionsOnly", {"--data", kWorthless, "--count", "1", "--only", "potions"}},
-        // A scroll of 0.4 gp shows as 0 gp: no item shows a value above 0.
-        RefusedCase{"CountOfOne", {"--data", kWorthless, "--count", "1"}},
-        RefusedCase{"CountOfZero", {"--data", kWorthless, "--count", "0"}},
-        RefusedCase{"ValueOfZero", {"--data", kWorthless, "--value", "0"}},
-        RefusedCase{"ValueAsJson", {"--data", kWorthless, "--value", "500", "--format", "json"}},
-        RefusedCase{"LowModifier", {"--data", kWorthless, "--count", "5", "--modifier", "1"}},
+        // Without scrolls, whose 0.4 gp still lifts a total above 0.
+        RefusedCase{"CountOfZero", {"--data", kWorthless, "--count", "0", "--exclude", "scrolls"}},
+        RefusedCase{"ValueOfZero", {"--data", kWorthless, "--value", "0", "--exclude", "scrolls"}},
+        RefusedCase{"ValueAsJson", {"--data", kWorthless, "--value", "500", "--format", "json", "--only", "potions,rings"}},
+        RefusedCase{"LowModifier", {"--data", kWorthless, "--count", "5", "--modifier", "1", "--only", "rings,rods"}},
         // Scrolls are worth nothing in this file, potions are not.
         RefusedCase{"OneWorthlessCategory", {"--data", kWarnings, "--count", "2", "--only", "scrolls"}}),
     [](const ::testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
@@ -86,11 +85,41 @@ TEST(Batch, NegativeTargetStillGivesItsEmptyReport) {
   EXPECT_NE(lifted.out.find("Scroll of Smudged Scroll"), std::string::npos) << lifted.out;
 }
 
+// Items that the report shows as 0 gp but that are worth a little still end a run:
+// the total adds them unrounded. These were once refused as never ending.
+TEST(Batch, ItemsWorthLessThanHalfAGoldPieceEndTheirRun) {
+  TempDir dir;
+  std::string pebbles;
+  for (int t = 0; t < 21; ++t) pebbles += "101\r\nPebble\r\n0.1\r\n";
+  dir.WriteFile("pebbles.dat", pebbles);
+  const Finished three = RunWithoutTerminal(
+      dir, {"--data", (dir / "pebbles.dat").string(), "--seed", "1", "--count", "3", "--modifier", "1"});
+  EXPECT_EQ(three.status, 0) << three.err;
+  EXPECT_EQ(three.out,
+            "Magical Treasure\n\n"
+            "Pebble  82 Charges                                        Gp. Value:       0\n"
+            "Potion of Pebble                                          Gp. Value:       0\n"
+            "Pebble                                                    Gp. Value:       0\n"
+            "\nNumber of Items: 3\nTotal Gold Piece Value:        0\n");
+  // 0.4 gp scrolls among worthless items, by count and by value.
+  for (const std::vector<std::string>& run : {
+           std::vector<std::string>{"--count",     "1" },
+           std::vector<std::string>{ "--value", "0", "--format", "json"},
+           std::vector<std::string>{ "--value", "2",  "--modifier", "1"}
+  }) {
+    std::vector<std::string> args = {"--data", kWorthless, "--only", "scrolls,rings"};
+    args.insert(args.end(), run.begin(), run.end());
+    const Finished ended = RunWithoutTerminal(dir, args);
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_NE(ended.out.find("Smudged Scroll"), std::string::npos) << ended.out.substr(0, 300);
+  }
+}
+
 // At the menu: the same words in window 4, a key, then the menu with every setting kept.
 TEST(Menu, RefusedRunShowsWhyAndKeepsTheSettings) {
   TmuxSession s;
-  ASSERT_NO_FATAL_FAILURE(s.Start(
-      {"--data", kWorthless, "--printer", (s.Dir() / "Lpt1").string(), "--exclude", "rings", "--modifier", "50"}));
+  ASSERT_NO_FATAL_FAILURE(s.Start({"--data", kWorthless, "--printer", (s.Dir() / "Lpt1").string(), "--exclude",
+                                   "rings,scrolls", "--modifier", "50"}));
   const auto option = [&s](const std::string& entry) {
     ASSERT_TRUE(WaitForOptionPrompt(s));
     ASSERT_TRUE(Answer(s, kOptionPrompt, entry));
@@ -179,6 +208,33 @@ TEST(Check, TheShippedFileHasNoWarnings) {
   const Finished json = RunShipped(dir, {"--check", "--format", "json"});
   EXPECT_EQ(FromJson(dir, json, "[d[\"ok\"], d[\"row_count\"], len(d[\"tables\"]), d[\"warnings\"], d[\"errors\"]]"),
             "[true, 480, 21, [], []]\n");
+}
+
+// Paths in the check's JSON are the system's bytes: a UTF-8 name as it is, a byte that is
+// no UTF-8 as the text \xHH, and the document stays valid JSON either way.
+TEST(Check, JsonPathsAreTheSystemsBytes) {
+  TempDir dir;
+  std::filesystem::copy_file(QUORVANE_DATA_FILE, dir / "caf\xc3\xa9.dat");
+  std::filesystem::copy_file(QUORVANE_DATA_FILE, dir / "caf\xe9.dat");
+  const Finished utf8 = RunWithoutTerminal(dir, {"--data", "caf\xc3\xa9.dat", "--check", "--format", "json"});
+  EXPECT_EQ(utf8.status, 0) << utf8.err;
+  EXPECT_EQ(FromJson(dir, utf8,
+                     "[d[\"file\"] == \"caf\\u00e9.dat\", __import__(\"os\").path.samefile(d[\"path\"], "
+                     "__import__(\"os\").path.dirname(sys.argv[1]) + \"/caf\\u00e9.dat\")]"),
+            "[true, true]\n")
+      << utf8.out;
+  const Finished latin1 = RunWithoutTerminal(dir, {"--data", "caf\xe9.dat", "--check", "--format", "json"});
+  EXPECT_EQ(latin1.status, 0) << latin1.err;
+  EXPECT_EQ(FromJson(dir, latin1, "[d[\"file\"], d[\"path\"].endswith(\"/caf\\\\xE9.dat\")]"),
+            "[\"caf\\\\xE9.dat\", true]\n")
+      << latin1.out;
+  const Finished missing = RunWithoutTerminal(dir, {"--data", "caf\xc3\xa9-\xe9.dat", "--check", "--format", "json"});
+  EXPECT_EQ(missing.status, 2) << missing.err;
+  EXPECT_EQ(FromJson(dir, missing,
+                     "[d[\"file\"] == \"caf\\u00e9-\\\\xE9.dat\", d[\"errors\"][0][\"message\"] == "
+                     "\"Runtime error 2 at caf\\u00e9-\\\\xE9.dat.\", d[\"errors\"][0][\"location\"]]"),
+            "[true, true, \"caf\\u00e9-\\\\xE9.dat\"]\n")
+      << missing.out;
 }
 
 struct BadFile {

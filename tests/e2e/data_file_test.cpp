@@ -1,5 +1,6 @@
 // The data file as the program meets it: --check's line saying what is wrong, an
-// endless file refused, a FIFO that keeps the program waiting through a resize.
+// endless file refused, a FIFO that keeps the program waiting through a resize, and
+// an ending signal while a FIFO's writer sends nothing.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +91,31 @@ TEST(DataFile, AResizeWhileAFifoIsOpenedIsNoError) {
   s.Press("Enter");
   EXPECT_EQ(s.WaitForExit(), 0);
 }
+
+// A writer that sends nothing holds the program in the read of the data FIFO; an
+// ending signal there ends it at once with 128 + the signal, not as a data-file error.
+class EndWhileReadingData : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(EndWhileReadingData, FifoWhoseWriterSendsNothing) {
+  TmuxSession s;
+  const std::string fifo = (s.Dir() / "fifo.dat").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Read and write, so the program's open finds a writer at once.
+  const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_NO_FATAL_FAILURE(s.Start({"--printer", (s.Dir() / "Lpt1").string(), "--data", fifo}));
+  const auto in_read = [&s] {
+    const std::string channel = s.WaitChannel();
+    return channel.ends_with("pipe_read") || channel.ends_with("pipe_wait");
+  };
+  ASSERT_TRUE(s.WaitFor([&](const Screen&) { return in_read(); }, "the read of the data FIFO"));
+  ASSERT_TRUE(SendEnding(s, GetParam()));
+  EXPECT_EQ(s.WaitForExit(1s), 128 + GetParam().signal);
+  EXPECT_TRUE(s.TerminalRestored());
+  close(writer);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFile, EndWhileReadingData, ::testing::ValuesIn(kEndings), EndingName);
 
 }  // namespace
 }  // namespace quorvane::e2e

@@ -14,16 +14,17 @@ namespace {
 
 // A data file of one row per table. Table 1's name (after "Potion of ") has a
 // comma, quotes and code page 437 byte 0x80 (Ç); table 2's a "|" and a "\".
-std::string FixtureData() {
+std::string FixtureData(std::string_view first = "Flask, \"Odd\" \x80ura",
+                        std::string_view second = "Pipe | Bar \\ Back") {
   std::string data;
   for (int table = 1; table <= 21; ++table) {
     std::string name = "Thing " + std::to_string(table);
     std::string value = "1.0";
     if (table == 1) {
-      name = "Flask, \"Odd\" \x80ura";
+      name = first;
       value = "4.0";
     } else if (table == 2) {
-      name = "Pipe | Bar \\ Back";
+      name = second;
       value = "2.5";
     }
     data += "101\r\n" + name + "\r\n" + value + "\r\n";
@@ -33,8 +34,8 @@ std::string FixtureData() {
 
 // A report of the fixture's potions. Seed 3 draws table 2 first, then table 1
 // three times, with switched-off categories drawn again in between.
-Finished FixtureReport(const TempDir& dir, std::vector<std::string> args) {
-  dir.WriteFile("fixture.dat", FixtureData());
+Finished FixtureReport(const TempDir& dir, std::vector<std::string> args, const std::string& data = FixtureData()) {
+  dir.WriteFile("fixture.dat", data);
   args.insert(args.begin(), {"--data", "fixture.dat", "--only", "potions", "--seed", "3", "--count", "4"});
   return RunWithoutTerminal(dir, args);
 }
@@ -108,6 +109,72 @@ INSTANTIATE_TEST_SUITE_P(
             R"("d100 21 category, d100 25 category, d100 6 category, d100 10 table, d100 45 row"]])"}),
     [](const ::testing::TestParamInfo<CsvCase>& param) { return std::string(param.param.name); });
 // clang-format on
+
+// A name may hold a line feed alone; its field is quoted, so a csv reader still
+// finds one record for each item.
+TEST(Formats, CsvQuotesALineFeedInAName) {
+  TempDir dir;
+  const Finished run = FixtureReport(dir, {"--format", "csv", "--count", "2"}, FixtureData("One\nTwo", "Three\nFour"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "text,value_gp,category,table,row\r\n"
+            "\"Three\nFour\",250,potions,2,1\r\n"
+            "\"Potion of One\nTwo\",400,potions,1,1\r\n");
+  dir.WriteFile("report.csv", run.out);
+  EXPECT_EQ(ReadByPythonCsv(dir, "report.csv"), R"([["text", "value_gp", "category", "table", "row"], )"
+                                                R"(["Three\nFour", "250", "potions", "2", "1"], )"
+                                                R"(["Potion of One\nTwo", "400", "potions", "1", "1"]])"
+                                                "\n");
+}
+
+// In markdown too every item is one row, whatever its name holds, and a name shows as its
+// literal text: what a renderer would take for emphasis, code, a link, HTML or an entity
+// is escaped, and its line feed is a line break within the cell.
+TEST(Formats, MarkdownKeepsEachItemOnOneRowAndItsNameLiteral) {
+  TempDir dir;
+  const Finished run = FixtureReport(dir, {"--format", "markdown", "--count", "2"},
+                                     FixtureData("*b* _i_ `c` ~s~", "[l](u) <b>x</b> &amp; A\nB"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "| # | Item | Value (gp) |\n"
+            "| ---: | --- | ---: |\n"
+            "| 1 | \\[l\\](u) \\<b\\>x\\</b\\> \\&amp; A<br>B | 250 |\n"
+            "| 2 | Potion of \\*b\\* \\_i\\_ \\`c\\` \\~s\\~ | 400 |\n"
+            "\n"
+            "**2 items, total 650 gp**\n");
+}
+
+// Code page 437 beyond Latin-1 in every format: table 1's name has Greek letters,
+// a sharp s and the f with hook (two bytes each in UTF-8), table 2's box and block
+// characters (three bytes each), here in UTF-8 written out by hand.
+TEST(Formats, CodePage437BeyondLatin1IsUtf8InEveryFormat) {
+  constexpr std::string_view kGreek = "\xce\xb1\xc3\x9f\xce\x93\xcf\x80 \xc6\x92";  // αßΓπ ƒ
+  constexpr std::string_view kBoxes =
+      "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\xe2\x96\x88";  // ╔═╗ ░▒▓█
+  const std::string greek(kGreek), boxes(kBoxes);
+  const std::string data = FixtureData("\xe0\xe1\xe2\xe3 \x9f", "\xc9\xcd\xbb \xb0\xb1\xb2\xdb");
+  const struct {
+    const char* format;
+    std::string report;
+  } cases[] = {
+      {"json",     "{\"items\":[{\"text\":\"" + boxes +
+                   "\",\"value_gp\":250,\"category\":\"potions\",\"table\":2,\"row\":1},"
+                   "{\"text\":\"Potion of " +
+                   greek +
+                   "\",\"value_gp\":400,\"category\":\"potions\",\"table\":1,\"row\":1}],"
+                   "\"count\":2,\"total_gp\":650,\"seed\":3}\n"             },
+      {"csv",      "text,value_gp,category,table,row\r\n" + boxes + ",250,potions,2,1\r\nPotion of " + greek +
+                  ",400,potions,1,1\r\n"                                     },
+      {"markdown", "| # | Item | Value (gp) |\n| ---: | --- | ---: |\n| 1 | " + boxes + " | 250 |\n| 2 | Potion of " +
+                       greek + " | 400 |\n\n**2 items, total 650 gp**\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const Finished run = FixtureReport(dir, {"--format", c.format, "--count", "2"}, data);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.report) << c.format;
+  }
+}
 
 struct MarkdownCase {
   const char* name;

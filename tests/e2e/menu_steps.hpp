@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "expected_menu.hpp"
 #include "tmux_session.hpp"
 
 namespace quorvane::e2e {
@@ -48,7 +49,7 @@ inline ::testing::AssertionResult WaitForMenu(TmuxSession& s) {
   return s.WaitFor(
       [](const Screen& scr) {
         return RowIs(scr, kPromptRow, kOptionPrompt) && RowIs(scr, kPromptRow + 1, "") &&
-               RowIs(scr, 19, " <14>  Exit.");
+               RowIs(scr, 19, expected::DefaultMenu()[13]);
       },
       "the menu with an empty option prompt");
 }

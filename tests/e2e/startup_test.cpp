@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_menu.hpp"
 #include "menu_steps.hpp"
 #include "tmux_session.hpp"
 
@@ -18,34 +19,9 @@ namespace {
 
 constexpr int kMenuTop = 6;  // first interior row of the main window
 
-using Menu = std::array<std::string, 14>;
-
-Menu DefaultMenu() {
-  return {
-      " < 1>  Include potions as a possibility?             (Yes)",
-      " < 2>  Include scrolls as an option?                 (Yes)",
-      " < 3>  Include rings as an option?                   (Yes)",
-      " < 4>  Include rods, staves & wands as an option?    (Yes)",
-      " < 5>  Include miscellaneous magic as an option?     (Yes)",
-      " < 6>  Include armor & shields as an option?         (Yes)",
-      " < 7>  Include swords as an option?                  (Yes)",
-      " < 8>  Include miscellaneous weapons as an option?   (Yes)",
-      " < 9>  Print gold piece value?                       (Yes)",
-      " <10>  Change device to print to.                    (Printer)",
-      " <11>  Change magic item value modifier.             ( 100%)",
-      " <12>  Print out a specified number of magic items.",
-      " <13>  Print treasure up to a maximum G.P. value.",
-      " <14>  Exit.",
-  };
-}
-
-// The default menu with the state after the "(" of menu line `line` replaced.
-Menu MenuWith(int line, std::string_view state) {
-  Menu menu = DefaultMenu();
-  std::string& text = menu[static_cast<std::size_t>(line - 1)];
-  text = text.substr(0, 54) + std::string(state);
-  return menu;
-}
+using Menu = expected::MenuLines;
+using expected::DefaultMenu;
+using expected::MenuWith;
 
 // Rows 6-19, columns 2-79 hold exactly the fourteen lines, the rest of each row blank.
 ::testing::AssertionResult MenuShown(const Screen& s, const Menu& menu) {
@@ -280,6 +256,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A line feed alone does not end a line.
         BadData{"LoneLineFeedInName", "31\r\nFirst\nitem\r\n4.0x\r\n", 106, "Runtime error 106 at bad.dat:3."}),
     [](const ::testing::TestParamInfo<BadData>& param) { return std::string(param.param.name); });
+
+// A path that holds escape sequences is shown escaped in the run-time error on the
+// screen: the terminal's title stays as it was.
+TEST(Startup, APrinterPathInTheErrorIsShownEscaped) {
+  TmuxSession s;
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {"--printer", "/nonexist/\x1b]2;PWNED\a"})));
+  EXPECT_EQ(s.WaitForExit(), 2);
+  const Screen screen = s.Capture();
+  EXPECT_TRUE(screen.Contains("Runtime error 2 at /nonexist/\\e]2;PWNED\\x07.")) << screen.Dump();
+  EXPECT_EQ(s.PaneTitle().find("PWNED"), std::string::npos) << s.PaneTitle();
+}
 
 TEST(Startup, RefusesInputThatIsNoTerminal) {
   TempDir dir;

@@ -620,6 +620,13 @@ std::pair<int, int> TmuxSession::Cursor() const {
   return {y + 1, x + 1};
 }
 
+std::string TmuxSession::PaneTitle() const {
+  auto [rc, out] = Tmux({"display-message", "-p", "-t", kSessionName, "#{pane_title}"});
+  if (rc != 0) return "(no pane)";
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 ::testing::AssertionResult TmuxSession::WaitFor(const std::function<bool(const Screen&)>& done, std::string_view what,
                                                 std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

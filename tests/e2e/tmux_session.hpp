@@ -166,6 +166,8 @@ class TmuxSession {
   std::vector<std::string> CaptureLines() const;
   // 1-based row and column of the pane's cursor.
   std::pair<int, int> Cursor() const;
+  // The pane's title, which a program sets with the escape sequence ESC ] 2 ; ... BEL.
+  std::string PaneTitle() const;
 
   ::testing::AssertionResult WaitFor(const std::function<bool(const Screen&)>& done, std::string_view what,
                                      std::chrono::milliseconds timeout = 5s);

@@ -11,6 +11,18 @@ warnings=$(groff -man -ww -z "$manpage" 2>&1) || fail "groff failed"
 [ -z "$warnings" ] || fail "groff warns: $warnings"
 page=$(groff -man -Tascii -P-c -P-b -P-u -P-o "$manpage" 2>/dev/null)
 
+# At 80 columns (man's line of 78 and groff's own 80), with groff's hyphenation as it
+# comes and as man.local may set it: no option, category or file name is split across lines.
+for length in 78 80; do
+  for hyphenation in "" -rHY=6; do
+    split=$(groff -man -Tascii -rLL=${length}n $hyphenation -P-c -P-b -P-u -P-o "$manpage" 2>/dev/null | awk '
+      prev != "" { split($0, next_words, " "); joined = prev next_words[1]; sub(/[.,;:)]+$/, "", joined)
+                   if (joined ~ /^[-~$\/]|[.\/]|quorvane|misc|values/) print prev "-|" next_words[1] }
+      { prev = ""; if ($0 ~ /[[:alnum:]]-$/) { n = split($0, words, " "); prev = substr(words[n], 1, length(words[n]) - 1) } }')
+    [ -z "$split" ] || fail "at $length columns ($hyphenation) the manual page splits: $split"
+  done
+done
+
 help=$("$program" --help) || fail "--help failed"
 options=$(grep -oE -- '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' <<<"$help" | sed -E 's/^[^-]+//' | sort -u)
 [ "$(wc -l <<<"$options")" -ge 10 ] || fail "found only these options in --help: $options"

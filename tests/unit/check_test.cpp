@@ -89,9 +89,11 @@ TEST_F(DataCheckTest, EachWarningAtItsLine) {
         // A blank line before the value: the warning is at the value's own line.
         "q.dat:10: table 1 row 3: the value -63.4 is not a whole number but rounds to -63, so the row is "
         "refinement code -63"}},
+      // -63.5 is a plain value too, of -6350 gp: it drags the mean of an item below 0.
       {"values near a code that are no code",
        {"40", "A", "-0.4", "60", "B", "-63.5", "101", "C", "0.4"},
-       {}},
+       {"q.dat:3: the expected value of an item is -78.00 gp, below 0, so a report may never end: its total has to "
+        "rise above 0 (above its target in a value report)"}},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -109,8 +111,8 @@ TEST_F(DataCheckTest, CategoriesWhoseItemsAreAllWorthNothing) {
   const std::vector<Case> cases = {
       {"every value 0",                    {"101", "A", "0", "101", "B", "0"},                       true },
       {"negative values",                  {"50", "A", "-0.4", "101", "B", "-100", "101", "C", "0"}, true },
-      // 0.4 gp shows as 0 in the report.
-      {"values below half a gold piece",   {"101", "A", "0.004", "101", "B", "0.0049"},              true },
+      // 0.4 gp shows as 0 in the report, but the total adds it unrounded: a run ends.
+      {"values below half a gold piece",   {"101", "A", "0.004", "101", "B", "0.0049"},              false},
       {"half a gold piece rounds to 1",    {"101", "A", "0", "101", "B", "0.005"},                   false},
       {"a refinement code",                {"101", "A", "0", "101", "B", "-7"},                      false},
       {"a value on a row no roll reaches", {"1", "A", "5", "101", "B", "0", "101", "C", "0"},        true },
@@ -192,6 +194,35 @@ TEST_F(DataCheckTest, JsonSummaryAndWarnings) {
               R"(so a report of this category alone would never end"}]})";
   expected += "\n";
   EXPECT_EQ(tables::CheckJson(summary), expected);
+}
+
+// Warnings are found row by row and the categories' last, so their lines come
+// unordered: a long name (line 5) before its own row's threshold (line 4), a
+// worthless category (line 1) after both. Text and JSON list them by line.
+TEST_F(DataCheckTest, WarningsInLineOrderInTextAndJson) {
+  const tables::CheckSummary summary = Check(Lines({"50", "A", "0", "40", Long60, "0", "101", "C", "0"}) +
+                                             Lines({"101", "Nothing", "0"}) + OneRowTables(3, tables::TableCount));
+  const std::vector<std::string> expected = {
+      "q.dat:1: category potions (tables 1 and 2): every item is worth nothing, so a report of this category alone "
+      "would never end",
+      "q.dat:4: table 1 row 2 (threshold 40): no roll can reach this row: it is not above the one before (50)",
+      "q.dat:5: table 1 row 2: the name has 60 characters; it is cut to its first 50, and the value column then "
+      "joins the text",
+  };
+  const std::string text = tables::CheckText(summary);
+  EXPECT_EQ(text.substr(text.find("\nWarnings: ")),
+            "\nWarnings: 3\n" + expected[0] + "\n" + expected[1] + "\n" + expected[2] + "\n");
+  // The JSON's warnings as "q.dat:LINE: MESSAGE", in the order the document has them.
+  const std::string json = tables::CheckJson(summary);
+  std::vector<std::string> listed;
+  for (std::size_t at = json.find("{\"line\":", json.find("\"warnings\":[")); at != std::string::npos;
+       at = json.find("{\"line\":", at + 1)) {
+    const std::size_t comma = json.find(',', at);
+    const std::size_t message = json.find("\"message\":\"", comma) + 11;
+    listed.push_back("q.dat:" + json.substr(at + 8, comma - at - 8) + ": " +
+                     json.substr(message, json.find('"', message) - message));
+  }
+  EXPECT_EQ(listed, expected) << json;
 }
 
 TEST_F(DataCheckTest, JsonOfAFileThatDoesNotLoad) {

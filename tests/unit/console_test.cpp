@@ -1,5 +1,5 @@
 // The console model, the framed windows and keyboard line reading, checked on
-// the in-memory screen cell by cell.
+// the in-memory screen as whole pictures of its text and colours.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <iconv.h>
 
 #include "common/cp437.hpp"
+#include "expected_menu.hpp"
 #include "screen/console.hpp"
 #include "screen/key_decoder.hpp"
 #include "screen/keyboard.hpp"
@@ -22,111 +23,39 @@
 namespace quorvane {
 namespace {
 
-using screen::CellAt;
 using screen::PcColour;
-using screen::RowText;
-
-constexpr std::uint8_t TopLeft = 0xC9, Horizontal = 0xCD, TopRight = 0xBB, Vertical = 0xBA, BottomLeft = 0xC8,
-                       BottomRight = 0xBC;
 
 using testing::Interior;
 using testing::Padded;
-
-// Every cell of the screen, to compare regions before and after.
-std::vector<screen::Cell> Snapshot() {
-  std::vector<screen::Cell> cells;
-  for (int y = 1; y <= screen::ScreenRows; ++y) {
-    for (int x = 1; x <= screen::ScreenColumns; ++x) cells.push_back(CellAt(x, y));
-  }
-  return cells;
-}
-
-bool SameCell(const screen::Cell& a, const screen::Cell& b) {
-  return a.Char == b.Char && a.TextColour == b.TextColour && a.BackColour == b.BackColour && a.Written == b.Written;
-}
-
-// True when every cell outside columns left-right of rows top-bottom is as in before.
-bool UnchangedOutside(const std::vector<screen::Cell>& before, int left, int top, int right, int bottom) {
-  for (int y = 1; y <= screen::ScreenRows; ++y) {
-    for (int x = 1; x <= screen::ScreenColumns; ++x) {
-      if (x >= left && x <= right && y >= top && y <= bottom) continue;
-      if (!SameCell(before[static_cast<std::size_t>((y - 1) * 80 + x - 1)], CellAt(x, y))) {
-        ADD_FAILURE() << "cell " << x << "," << y << " changed";
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-void ExpectFrame(int x1, int y1, int x2, int y2, int colour) {
-  const auto expect = [&](int x, int y, std::uint8_t ch) {
-    EXPECT_EQ(CellAt(x, y).Char, ch) << "cell " << x << "," << y;
-    EXPECT_EQ(CellAt(x, y).TextColour, colour) << "cell " << x << "," << y;
-    EXPECT_EQ(CellAt(x, y).BackColour, 0) << "cell " << x << "," << y;
-  };
-  expect(x1, y1, TopLeft);
-  expect(x2, y1, TopRight);
-  expect(x1, y2, BottomLeft);
-  expect(x2, y2, BottomRight);
-  for (int x = x1 + 1; x < x2; ++x) {
-    expect(x, y1, Horizontal);
-    expect(x, y2, Horizontal);
-  }
-  for (int y = y1 + 1; y < y2; ++y) {
-    expect(x1, y, Vertical);
-    expect(x2, y, Vertical);
-  }
-}
 
 class ConsoleModel : public testing::Fresh {};
 
 TEST_F(ConsoleModel, StartUpDrawsThreeFramesInTheirColours) {
   shell::SetUpScreen();
-  ExpectFrame(1, 1, 80, 4, 3);
-  ExpectFrame(1, 5, 80, 20, 2);
-  ExpectFrame(1, 21, 80, 24, 5);
-  // The title stands in window 1 in cyan; the interiors of 2 and 4 are blank.
-  EXPECT_NE(Interior(2), Padded(""));
-  EXPECT_EQ(CellAt(2, 2).TextColour, 3);
-  EXPECT_EQ(Interior(3), Padded(""));
-  for (int y = 6; y <= 19; ++y) EXPECT_EQ(Interior(y), Padded("")) << y;
-  EXPECT_EQ(Interior(22), Padded(""));
-  EXPECT_EQ(Interior(23), Padded(""));
-  // Row 25 is never drawn.
-  for (int x = 1; x <= 80; ++x) EXPECT_FALSE(CellAt(x, 25).Written) << x;
-  // Window 4's interior is active in its colours, cursor at its top-left.
+  // The title in the title window, the other interiors blank, each window in its colour.
+  EXPECT_EQ(testing::ScreenText(), testing::LaidOut({}));
+  EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours());
+  testing::Picture black(24, std::string(80, 'k'));
+  black.push_back(std::string(80, '.'));
+  EXPECT_EQ(testing::ScreenBackColours(), black);
+  // The prompt window's interior is active in its colours, cursor at its top-left.
   EXPECT_EQ(screen::CursorColumn(), 2);
   EXPECT_EQ(screen::CursorRow(), 22);
   screen::WriteChar('x');
-  EXPECT_EQ(CellAt(2, 22).Char, 'x');
-  EXPECT_EQ(CellAt(2, 22).TextColour, 5);
-  EXPECT_EQ(CellAt(2, 22).BackColour, 0);
+  EXPECT_EQ(testing::ScreenText(), testing::LaidOut({.Prompt = {"x"}}));
+  EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours());
 }
 
 TEST_F(ConsoleModel, TheFirstMenuScreenAsAPicture) {
   shell::SetUpScreen();
   shell::ShowMenu();
-  const testing::Picture text = {
+  testing::Picture text = {
       "╔══════════════════════════════════════════════════════════════════════════════╗",
       "║ Quorvane - random magic treasure for the referee's table                     ║",
       "║                                                                              ║",
       "╚══════════════════════════════════════════════════════════════════════════════╝",
       "╔══════════════════════════════════════════════════════════════════════════════╗",
-      "║ < 1>  Include potions as a possibility?             (Yes)                    ║",
-      "║ < 2>  Include scrolls as an option?                 (Yes)                    ║",
-      "║ < 3>  Include rings as an option?                   (Yes)                    ║",
-      "║ < 4>  Include rods, staves & wands as an option?    (Yes)                    ║",
-      "║ < 5>  Include miscellaneous magic as an option?     (Yes)                    ║",
-      "║ < 6>  Include armor & shields as an option?         (Yes)                    ║",
-      "║ < 7>  Include swords as an option?                  (Yes)                    ║",
-      "║ < 8>  Include miscellaneous weapons as an option?   (Yes)                    ║",
-      "║ < 9>  Print gold piece value?                       (Yes)                    ║",
-      "║ <10>  Change device to print to.                    (Printer)                ║",
-      "║ <11>  Change magic item value modifier.             ( 100%)                  ║",
-      "║ <12>  Print out a specified number of magic items.                           ║",
-      "║ <13>  Print treasure up to a maximum G.P. value.                             ║",
-      "║ <14>  Exit.                                                                  ║",
+      // rows 6 to 19: the fourteen menu lines, filled in below
       "╚══════════════════════════════════════════════════════════════════════════════╝",
       "╔══════════════════════════════════════════════════════════════════════════════╗",
       "║                                                                              ║",
@@ -162,47 +91,48 @@ TEST_F(ConsoleModel, TheFirstMenuScreenAsAPicture) {
       "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
       "................................................................................",
   };
+  const expected::MenuLines menu = expected::DefaultMenu();
+  text.insert(text.begin() + 5, menu.size(), "");
+  for (std::size_t i = 0; i < menu.size(); ++i) text[5 + i] = testing::Framed(menu[i]);
   EXPECT_EQ(testing::ScreenText(), text);
   EXPECT_EQ(testing::ScreenColours(), colours);
 }
 
 TEST_F(ConsoleModel, TextWrapsAtTheInteriorsRightEdge) {
   shell::SetUpScreen();
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   screen::WriteText(std::string(78, 'a') + "b");
-  EXPECT_EQ(Interior(6), std::string(78, 'a'));
-  EXPECT_EQ(CellAt(79, 6).Char, 'a');
-  EXPECT_EQ(CellAt(80, 6).Char, Vertical);
-  EXPECT_EQ(CellAt(2, 7).Char, 'b');
-  EXPECT_EQ(CellAt(1, 7).Char, Vertical);
+  EXPECT_EQ(testing::ScreenText(), testing::LaidOut({
+                                       .Main = {std::string(78, 'a'), "b"}
+  }));
   EXPECT_EQ(screen::CursorColumn(), 3);
   EXPECT_EQ(screen::CursorRow(), 7);
 }
 
 TEST_F(ConsoleModel, ScrollingMovesOnlyTheActiveWindow) {
   shell::SetUpScreen();
-  screen::SelectWindow(4);
+  screen::SelectWindow(screen::PromptWindow);
   screen::WriteText("prompt text");
-  const auto before = Snapshot();
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   for (int i = 1; i <= 16; ++i) {
     screen::WriteText("line " + std::to_string(i));
     if (i < 16) screen::WriteLineEnd();
   }
-  // Two rows scrolled out: lines 3 to 16 fill rows 6 to 19.
-  for (int y = 6; y <= 19; ++y) EXPECT_EQ(Interior(y), Padded("line " + std::to_string(y - 3))) << y;
-  EXPECT_TRUE(UnchangedOutside(before, 2, 6, 79, 19));
-  EXPECT_EQ(Interior(22), Padded("prompt text"));
+  // Two rows scrolled out: lines 3 to 16 fill the main window.
+  std::vector<std::string> main;
+  for (int i = 3; i <= 16; ++i) main.push_back("line " + std::to_string(i));
+  EXPECT_EQ(testing::ScreenText(), testing::LaidOut({.Main = main, .Prompt = {"prompt text"}}));
+  EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours());
 }
 
 TEST_F(ConsoleModel, WrappingPastTheBottomRowScrollsTheWindow) {
   shell::SetUpScreen();
-  screen::SelectWindow(4);
-  const auto before = Snapshot();
+  screen::SelectWindow(screen::PromptWindow);
   screen::WriteText(std::string(78, '1') + std::string(78, '2') + "3");
-  EXPECT_EQ(Interior(22), std::string(78, '2'));
-  EXPECT_EQ(Interior(23), Padded("3"));
-  EXPECT_TRUE(UnchangedOutside(before, 2, 22, 79, 23));
+  EXPECT_EQ(testing::ScreenText(), testing::LaidOut({
+                                       .Prompt = {std::string(78, '2'), "3"}
+  }));
+  EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours());
 }
 
 TEST_F(ConsoleModel, TheBottomRightCellDoesNotScroll) {
@@ -210,26 +140,32 @@ TEST_F(ConsoleModel, TheBottomRightCellDoesNotScroll) {
   screen::WriteText("top");
   screen::MoveCursor(80, 25);
   screen::WriteChar('Z');
-  EXPECT_EQ(CellAt(80, 25).Char, 'Z');
-  EXPECT_EQ(RowText(1).substr(0, 3), "top");
-  EXPECT_EQ(RowText(24), std::string(80, ' '));
+  testing::Picture bare(25, std::string(80, ' '));
+  bare[0] = Padded("top", 80);
+  bare[24] = std::string(79, ' ') + "Z";
+  EXPECT_EQ(testing::ScreenText(), bare);
 
   // The same for a window's last cell: the menu's fourteenth line ends there.
+  // The Z stays on row 25, which the windows leave alone.
+  const auto laidOut = [&bare](const std::vector<std::string>& main) {
+    testing::Picture picture = testing::LaidOut({.Main = main});
+    picture.back() = bare.back();
+    return picture;
+  };
   shell::SetUpScreen();
-  EXPECT_EQ(CellAt(80, 24).Char, BottomRight);
-  EXPECT_EQ(CellAt(1, 1).Char, TopLeft);
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   screen::WriteText("first row");
   screen::MoveCursor(78, 14);
   screen::WriteChar('z');
-  EXPECT_EQ(Interior(6), Padded("first row"));
-  EXPECT_EQ(CellAt(79, 19).Char, 'z');
-  EXPECT_EQ(CellAt(80, 19).Char, Vertical);
+  std::vector<std::string> main(14);
+  main.front() = "first row";
+  main.back() = std::string(77, ' ') + "z";
+  EXPECT_EQ(testing::ScreenText(), laidOut(main));
   // Only the next character needs a new row.
   screen::WriteChar('y');
-  EXPECT_EQ(Interior(6), Padded(""));
-  EXPECT_EQ(CellAt(79, 18).Char, 'z');
-  EXPECT_EQ(CellAt(2, 19).Char, 'y');
+  main.erase(main.begin());
+  main.push_back("y");
+  EXPECT_EQ(testing::ScreenText(), laidOut(main));
 }
 
 TEST_F(ConsoleModel, ALineEndAfterAFullBottomRowScrollsTwice) {
@@ -272,6 +208,10 @@ TEST_F(ConsoleModel, BadRectanglesAreIgnored) {
       {-5, 1,  10, 5 },
       {0,  0,  0,  0 },
   };
+  // Only the window of columns 10-20, rows 10-12 is cleared in red.
+  testing::Picture cleared(25, std::string(80, '.'));
+  for (int y = 10; y <= 12; ++y)
+    cleared[static_cast<std::size_t>(y - 1)] = std::string(9, '.') + std::string(11, 'r') + std::string(60, '.');
   for (const auto& r : bad) {
     screen::ResetConsole();
     screen::SetWindow(10, 10, 20, 12);
@@ -280,12 +220,9 @@ TEST_F(ConsoleModel, BadRectanglesAreIgnored) {
     // Window and cursor stay as they were.
     EXPECT_EQ(screen::CursorColumn(), 12) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     EXPECT_EQ(screen::CursorRow(), 11) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
-    const auto before = Snapshot();
     screen::SetBackColour(PcColour::Red);
     screen::ClearWindow();
-    EXPECT_EQ(CellAt(10, 10).BackColour, 4);
-    EXPECT_EQ(CellAt(20, 12).BackColour, 4);
-    EXPECT_TRUE(UnchangedOutside(before, 10, 10, 20, 12));
+    EXPECT_EQ(testing::ScreenBackColours(), cleared) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
   }
   // A single cell is a window.
   screen::ResetConsole();
@@ -322,10 +259,11 @@ TEST_F(ConsoleModel, ClearWindowUsesTheCurrentColours) {
   screen::SetTextColour(PcColour::Yellow);
   screen::SetBackColour(PcColour::Blue);
   screen::ClearWindow();
-  EXPECT_EQ(CellAt(3, 3).BackColour, 1);
-  EXPECT_EQ(CellAt(6, 4).TextColour, 14);
-  EXPECT_TRUE(CellAt(6, 4).Written);
-  EXPECT_FALSE(CellAt(7, 4).Written);
+  const testing::Region around{.Left = 2, .Top = 2, .Right = 7, .Bottom = 5};
+  const testing::Picture text = {"......", ".YYYY.", ".YYYY.", "......"};
+  const testing::Picture back = {"......", ".bbbb.", ".bbbb.", "......"};
+  EXPECT_EQ(testing::ScreenColours(around), text);
+  EXPECT_EQ(testing::ScreenBackColours(around), back);
   EXPECT_EQ(screen::CursorColumn(), 3);
   EXPECT_EQ(screen::CursorRow(), 3);
 }
@@ -339,39 +277,32 @@ TEST_F(ConsoleModel, FramesOfOtherStylesAndColours) {
                                              .BackColour = PcColour::Blue,
                                              .FrameStyle = screen::FrameSet::Single};
   screen::OpenFramedWindow(3);
-  EXPECT_EQ(CellAt(10, 10).Char, 0xDA);
-  EXPECT_EQ(CellAt(11, 10).Char, 0xC4);
-  EXPECT_EQ(CellAt(30, 10).Char, 0xBF);
-  EXPECT_EQ(CellAt(10, 12).Char, 0xB3);
-  EXPECT_EQ(CellAt(30, 12).Char, 0xB3);
-  EXPECT_EQ(CellAt(10, 14).Char, 0xC0);
-  EXPECT_EQ(CellAt(29, 14).Char, 0xC4);
-  EXPECT_EQ(CellAt(30, 14).Char, 0xD9);
-  EXPECT_EQ(CellAt(30, 14).TextColour, 14);
-  EXPECT_EQ(CellAt(30, 14).BackColour, 1);
-  EXPECT_EQ(CellAt(20, 12).BackColour, 1);  // interior cleared on the window's background
-  EXPECT_FALSE(CellAt(31, 12).Written);
-  EXPECT_FALSE(CellAt(9, 12).Written);
   EXPECT_EQ(screen::CursorColumn(), 11);
   EXPECT_EQ(screen::CursorRow(), 11);
   screen::WriteText(std::string(20, 'w'));  // wraps inside columns 11-29
-  EXPECT_EQ(CellAt(29, 11).Char, 'w');
-  EXPECT_EQ(CellAt(30, 11).Char, 0xB3);
-  EXPECT_EQ(CellAt(11, 12).Char, 'w');
+  // One cell of margin round the window: nothing drawn there.
+  const testing::Region around{.Left = 9, .Top = 9, .Right = 31, .Bottom = 15};
+  const testing::Picture text = {
+      "                       ", " ┌───────────────────┐ ", " │wwwwwwwwwwwwwwwwwww│ ", " │w                  │ ",
+      " │                   │ ", " └───────────────────┘ ", "                       ",
+  };
+  const std::string window = "." + std::string(21, 'Y') + ".";
+  const testing::Picture colours = {std::string(23, '.'), window, window, window, window, window, std::string(23, '.')};
+  const testing::Picture back = {std::string(23, '.'),      ".bbbbbbbbbbbbbbbbbbbbb.", ".bbbbbbbbbbbbbbbbbbbbb.",
+                                 ".bbbbbbbbbbbbbbbbbbbbb.", ".bbbbbbbbbbbbbbbbbbbbb.", ".bbbbbbbbbbbbbbbbbbbbb.",
+                                 std::string(23, '.')};
+  EXPECT_EQ(testing::ScreenText(around), text);
+  EXPECT_EQ(testing::ScreenColours(around), colours);
+  EXPECT_EQ(testing::ScreenBackColours(around), back);
 }
 
 TEST_F(ConsoleModel, NarrowAndFlatWindows) {
   // Two columns wide: top and bottom edges of corners only.
   screen::WindowTable[3] = screen::WindowDef{.X1 = 10, .Y1 = 10, .X2 = 11, .Y2 = 13, .TextColour = PcColour::Brown};
   screen::OpenFramedWindow(3);
-  EXPECT_EQ(CellAt(10, 10).Char, TopLeft);
-  EXPECT_EQ(CellAt(11, 10).Char, TopRight);
-  EXPECT_EQ(CellAt(10, 11).Char, Vertical);
-  EXPECT_EQ(CellAt(11, 12).Char, Vertical);
-  EXPECT_EQ(CellAt(10, 13).Char, BottomLeft);
-  EXPECT_EQ(CellAt(11, 13).Char, BottomRight);
-  EXPECT_FALSE(CellAt(12, 10).Written);
-  EXPECT_FALSE(CellAt(12, 13).Written);
+  const testing::Region narrow{.Left = 9, .Top = 9, .Right = 12, .Bottom = 14};
+  EXPECT_EQ(testing::ScreenText(narrow), (testing::Picture{"    ", " ╔╗ ", " ║║ ", " ║║ ", " ╚╝ ", "    "}));
+  EXPECT_EQ(testing::ScreenColours(narrow), (testing::Picture{"....", ".yy.", ".yy.", ".yy.", ".yy.", "...."}));
   // Its interior is empty, so the full screen stays active.
   screen::MoveCursor(1, 1);
   EXPECT_EQ(screen::CursorColumn(), 1);
@@ -383,46 +314,42 @@ TEST_F(ConsoleModel, NarrowAndFlatWindows) {
   // Two rows high: no side edges.
   screen::WindowTable[5] = screen::WindowDef{.X1 = 30, .Y1 = 3, .X2 = 40, .Y2 = 4, .TextColour = PcColour::Brown};
   screen::OpenFramedWindow(5);
-  EXPECT_EQ(CellAt(30, 3).Char, TopLeft);
-  EXPECT_EQ(CellAt(35, 3).Char, Horizontal);
-  EXPECT_EQ(CellAt(40, 3).Char, TopRight);
-  EXPECT_EQ(CellAt(30, 4).Char, BottomLeft);
-  EXPECT_EQ(CellAt(35, 4).Char, Horizontal);
-  EXPECT_EQ(CellAt(40, 4).Char, BottomRight);
-  EXPECT_FALSE(CellAt(30, 5).Written);
+  const testing::Region flat{.Left = 29, .Top = 2, .Right = 41, .Bottom = 5};
+  EXPECT_EQ(testing::ScreenText(flat),
+            (testing::Picture{"             ", " ╔═════════╗ ", " ╚═════════╝ ", "             "}));
+  EXPECT_EQ(testing::ScreenColours(flat),
+            (testing::Picture{".............", ".yyyyyyyyyyy.", ".yyyyyyyyyyy.", "............."}));
 }
 
 TEST_F(ConsoleModel, AFrameRoundTheWholeScreenDoesNotScroll) {
   screen::WindowTable[6] = screen::WindowDef{.X1 = 1, .Y1 = 1, .X2 = 80, .Y2 = 25, .TextColour = PcColour::LightGrey};
   screen::OpenFramedWindow(6);
-  ExpectFrame(1, 1, 80, 25, 7);
+  // The top and bottom edges of the laid-out screen's windows, 23 interior rows between.
+  const testing::Picture laidOut = testing::LaidOut({});
+  testing::Picture text(23, testing::Framed(""));
+  text.insert(text.begin(), laidOut.front());
+  text.push_back(laidOut[3]);
+  EXPECT_EQ(testing::ScreenText(), text);
+  EXPECT_EQ(testing::ScreenColours(), testing::Picture(25, std::string(80, 'w')));
   EXPECT_EQ(screen::CursorColumn(), 2);
   EXPECT_EQ(screen::CursorRow(), 2);
 }
 
 TEST_F(ConsoleModel, SelectWindowClearsOnlyTheInterior) {
   shell::SetUpScreen();
-  screen::SelectWindow(4);
+  screen::SelectWindow(screen::PromptWindow);
   screen::WriteText("kept prompt");
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   screen::SetTextColour(PcColour::LightRed);
   screen::WriteText(std::string(78 * 14, 'x'));
-  const auto before = Snapshot();
-  screen::SelectWindow(2);
-  for (int y = 6; y <= 19; ++y) {
-    EXPECT_EQ(Interior(y), Padded("")) << y;
-    for (int x = 2; x <= 79; ++x) {
-      EXPECT_EQ(CellAt(x, y).TextColour, 2) << x << "," << y;
-      EXPECT_EQ(CellAt(x, y).BackColour, 0) << x << "," << y;
-    }
-  }
-  EXPECT_TRUE(UnchangedOutside(before, 2, 6, 79, 19));
-  ExpectFrame(1, 5, 80, 20, 2);
-  EXPECT_EQ(Interior(22), Padded("kept prompt"));
+  screen::SelectWindow(screen::MainWindow);
+  // The main window's interior blank in its own green again; the frames and the prompt kept.
+  EXPECT_EQ(testing::ScreenText(), testing::LaidOut({.Prompt = {"kept prompt"}}));
+  EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours());
   EXPECT_EQ(screen::CursorColumn(), 2);
   EXPECT_EQ(screen::CursorRow(), 6);
   screen::WriteChar('g');
-  EXPECT_EQ(CellAt(2, 6).TextColour, 2);
+  EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours());
 }
 
 class ConsoleKeyboardLine : public testing::Fresh {
@@ -437,8 +364,8 @@ TEST_F(ConsoleKeyboardLine, EchoesAndEndsTheRow) {
   screen::WriteText(" Which option? ");
   keys.Type("12");
   EXPECT_EQ(screen::ReadKeyboardLine(), "12");
-  EXPECT_EQ(Interior(22), Padded(" Which option? 12"));
-  EXPECT_EQ(CellAt(17, 22).TextColour, 5);
+  EXPECT_EQ(testing::ScreenText(), testing::LaidOut({.Prompt = {" Which option? 12"}}));
+  EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours());
   EXPECT_EQ(screen::CursorColumn(), 2);
   EXPECT_EQ(screen::CursorRow(), 23);
 }
@@ -449,7 +376,7 @@ TEST_F(ConsoleKeyboardLine, BackspaceErasesTheEchoedCharacter) {
   keys.Key(screen::KeyBackspace);
   keys.Type("d");
   EXPECT_EQ(screen::ReadKeyboardLine(), "ad");
-  EXPECT_EQ(Interior(22), Padded("ad"));
+  EXPECT_EQ(testing::ScreenText(), testing::LaidOut({.Prompt = {"ad"}}));
 }
 
 TEST_F(ConsoleKeyboardLine, BackspaceOnAnEmptyLineDoesNothing) {
@@ -458,21 +385,18 @@ TEST_F(ConsoleKeyboardLine, BackspaceOnAnEmptyLineDoesNothing) {
   keys.Key(screen::KeyBackspace);
   keys.Type("x");
   EXPECT_EQ(screen::ReadKeyboardLine(), "x");
-  EXPECT_EQ(Interior(22), Padded("> x"));
-  EXPECT_EQ(CellAt(1, 22).Char, Vertical);
+  EXPECT_EQ(testing::ScreenText(), testing::LaidOut({.Prompt = {"> x"}}));
 }
 
 TEST_F(ConsoleKeyboardLine, BackspaceAcrossAWrap) {
-  screen::SelectWindow(2);
+  screen::SelectWindow(screen::MainWindow);
   screen::WriteText(std::string(77, '.'));
   for (const char c : std::string("ab")) keys.Key(static_cast<unsigned char>(c));
   keys.Key(screen::KeyBackspace);
   keys.Key(screen::KeyBackspace);
   keys.Type("c");
   EXPECT_EQ(screen::ReadKeyboardLine(), "c");
-  EXPECT_EQ(Interior(6), std::string(77, '.') + "c");
-  EXPECT_EQ(Interior(7), Padded(""));
-  EXPECT_EQ(CellAt(80, 6).Char, Vertical);
+  EXPECT_EQ(testing::ScreenText(), testing::LaidOut({.Main = {std::string(77, '.') + "c"}}));
   // The row was full, so the cursor already stood on the next one before Enter.
   EXPECT_EQ(screen::CursorColumn(), 2);
   EXPECT_EQ(screen::CursorRow(), 8);
@@ -483,7 +407,7 @@ TEST_F(ConsoleKeyboardLine, TabStaysInTheLineAndIsEchoedAsOneBlank) {
   for (const int key : {int{'3'}, int{'\t'}, int{'9'}, int{'\t'}, screen::KeyBackspace}) keys.Key(key);
   keys.Type("x");
   EXPECT_EQ(screen::ReadKeyboardLine(), "3\t9x");
-  EXPECT_EQ(Interior(22), Padded("> 3 9x"));
+  EXPECT_EQ(testing::ScreenText(), testing::LaidOut({.Prompt = {"> 3 9x"}}));
 }
 
 TEST_F(ConsoleKeyboardLine, KeysThatAreNoCharactersAreNotTyped) {
@@ -491,7 +415,7 @@ TEST_F(ConsoleKeyboardLine, KeysThatAreNoCharactersAreNotTyped) {
   keys.Key(screen::KeyOther);
   keys.Type("b");
   EXPECT_EQ(screen::ReadKeyboardLine(), "ab");
-  EXPECT_EQ(Interior(22), Padded("ab"));
+  EXPECT_EQ(testing::ScreenText(), testing::LaidOut({.Prompt = {"ab"}}));
 }
 
 TEST_F(ConsoleKeyboardLine, AnyKeyEndsAWaitAndOnlyOne) {

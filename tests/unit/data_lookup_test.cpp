@@ -109,6 +109,12 @@ TEST_F(DataFileSearch, NoneHasItIsError2WithTheFoldersSearched) {
   EXPECT_EQ(end.Hint, "No quorvane.dat in the current directory, " + r + "/home/.local/share/quorvane, " + r +
                           "/dirs1/quorvane, " + r + "/dirs2/quorvane or " + r +
                           "/installed; --data FILE names the file to read.");
+  // The folders come from $HOME and the XDG_* values: shown escaped, never raw.
+  search_.Home = "/h\x1b]2;PWNED\a";
+  search_.XdgDataDirs = "/d\xff";
+  EXPECT_EQ(testing::EndOf([&] { tables::LocateDataFile(search_); }).Hint,
+            "No quorvane.dat in the current directory, /h\\e]2;PWNED\\x07/.local/share/quorvane, /d\\xFF/quorvane or " +
+                r + "/installed; --data FILE names the file to read.");
 }
 
 TEST_F(DataFileSearch, LoadingTheDefaultNameReadsTheFileFoundAndKeepsItsPath) {

@@ -447,6 +447,13 @@ TEST_F(FinishItemTest, OnACodedChargedRowTheChargesFollowTheHandlersText) {
   }
 }
 
+TEST_F(FinishItemTest, CountsPastThirtyTwoBits) {
+  // A value report on nearly worthless items runs past 2^31 items.
+  common::ItemCount = 2147483647;
+  Finish("Pebble", 0.001);
+  EXPECT_EQ(common::ItemCount, std::int64_t{1} << 31);
+}
+
 TEST_F(FinishItemTest, WithoutValuesTheLineIsTheTextAloneAndTotalsGrow) {
   common::PrintValue = false;
   common::ValueModifier = 0.5;

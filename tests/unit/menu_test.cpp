@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "common/settings.hpp"
+#include "expected_menu.hpp"
 #include "generation/item.hpp"
 #include "screen/console.hpp"
 #include "screen_picture.hpp"
@@ -69,36 +70,19 @@ TEST_F(MenuConvertOption, Forms) {
   }
 }
 
-using testing::Interior;
-using testing::Padded;
+using expected::DefaultMenu;
+using expected::MenuWith;
 
-const std::vector<std::string> DefaultMenu = {
-    " < 1>  Include potions as a possibility?             (Yes)",
-    " < 2>  Include scrolls as an option?                 (Yes)",
-    " < 3>  Include rings as an option?                   (Yes)",
-    " < 4>  Include rods, staves & wands as an option?    (Yes)",
-    " < 5>  Include miscellaneous magic as an option?     (Yes)",
-    " < 6>  Include armor & shields as an option?         (Yes)",
-    " < 7>  Include swords as an option?                  (Yes)",
-    " < 8>  Include miscellaneous weapons as an option?   (Yes)",
-    " < 9>  Print gold piece value?                       (Yes)",
-    " <10>  Change device to print to.                    (Printer)",
-    " <11>  Change magic item value modifier.             ( 100%)",
-    " <12>  Print out a specified number of magic items.",
-    " <13>  Print treasure up to a maximum G.P. value.",
-    " <14>  Exit.",
-};
-
-// The menu as window 2 shows it, lines 1 to 14.
-std::vector<std::string> MenuOnScreen() {
-  std::vector<std::string> lines;
-  for (int y = 6; y <= 19; ++y) lines.push_back(Interior(y));
-  return lines;
+// The whole screen with `menu` in the main window and `prompt` in the prompt window.
+testing::Picture MenuScreen(const expected::MenuLines& menu, std::vector<std::string> prompt = {}) {
+  return testing::LaidOut({.Main = testing::MenuRows(menu), .Prompt = std::move(prompt)});
 }
 
-std::vector<std::string> PaddedMenu(std::vector<std::string> lines) {
-  for (auto& line : lines) line = Padded(line);
-  return lines;
+// The screen with the title row as start-up writes it, before the seed drawn from
+// the clock is added at its right end.
+testing::Picture WithoutTheSeed(testing::Picture picture) {
+  picture[1] = testing::Framed(testing::TitleLine);
+  return picture;
 }
 
 class MainMenu : public testing::Fresh {
@@ -138,60 +122,52 @@ class MainMenu : public testing::Fresh {
 
 TEST_F(MainMenu, ShowsTheDefaultSettings) {
   shell::ShowMenu();
-  EXPECT_EQ(MenuOnScreen(), PaddedMenu(DefaultMenu));
-  EXPECT_EQ(screen::CellAt(2, 6).TextColour, 2);
-  // The last line has no line end, so nothing scrolled; window 4 is active and empty.
-  EXPECT_EQ(screen::CellAt(1, 5).Char, 0xC9);
-  EXPECT_EQ(screen::CellAt(80, 20).Char, 0xBC);
-  EXPECT_EQ(Interior(22), Padded(""));
+  // The last line has no line end, so nothing scrolled; the prompt window is active and empty.
+  EXPECT_EQ(testing::ScreenText(), MenuScreen(DefaultMenu()));
+  EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours());
   EXPECT_EQ(screen::CursorColumn(), 2);
   EXPECT_EQ(screen::CursorRow(), 22);
 }
 
 TEST_F(MainMenu, ShowsEverySwitchOff) {
-  common::IncludeFlags.fill(false);
-  common::PrintValue = false;
+  shell::MenuSettings.Categories.fill(false);
+  shell::MenuSettings.PrintValue = false;
   common::ToConsole = true;
   shell::ShowMenu();
-  auto expected = DefaultMenu;
-  for (int i = 0; i < 9; ++i) expected[static_cast<std::size_t>(i)].replace(54, 4, "No )");
-  expected[9].replace(54, 8, "Console)");
-  EXPECT_EQ(MenuOnScreen(), PaddedMenu(expected));
+  expected::MenuLines menu = MenuWith(10, "Console)");
+  for (int line = 1; line <= 9; ++line) menu = MenuWith(menu, line, "No )");
+  EXPECT_EQ(testing::ScreenText(), MenuScreen(menu));
 }
 
 TEST_F(MainMenu, ShowsOneSwitchAtItsLine) {
   for (int n = 1; n <= 8; ++n) {
-    common::IncludeFlags.fill(true);
-    common::IncludeFlags[static_cast<std::size_t>(n)] = false;
+    shell::MenuSettings.Categories.fill(true);
+    shell::MenuSettings.Categories[static_cast<std::size_t>(n)] = false;
     shell::ShowMenu();
-    for (int i = 1; i <= 8; ++i) {
-      EXPECT_EQ(Interior(5 + i).substr(54, 4), i == n ? "No )" : "Yes)") << "switch " << n << " line " << i;
-    }
+    EXPECT_EQ(testing::ScreenText(), MenuScreen(MenuWith(n, "No )"))) << "switch " << n;
   }
 }
 
 TEST_F(MainMenu, TheModifierInAFieldOfFour) {
-  const std::vector<std::pair<double, const char*>> cases = {
-      {1.0,  " 100%)"},
-      {0.34, "  34%)"},
-      {10.0, "1000%)"},
-      {0.01, "   1%)"},
-      {0.07, "   7%)"},
-      {2.5,  " 250%)"},
+  const std::vector<std::pair<int, const char*>> cases = {
+      {100,  " 100%)"},
+      {34,   "  34%)"},
+      {1000, "1000%)"},
+      {1,    "   1%)"},
+      {7,    "   7%)"},
+      {250,  " 250%)"},
   };
   for (const auto& [modifier, text] : cases) {
-    common::ValueModifier = modifier;
+    shell::MenuSettings.ModifierPercent = modifier;
     shell::ShowMenu();
-    EXPECT_EQ(Interior(16), Padded(std::string(" <11>  Change magic item value modifier.             (") + text))
-        << modifier;
+    EXPECT_EQ(testing::ScreenText(), MenuScreen(MenuWith(11, text))) << modifier;
   }
 }
 
 TEST_F(MainMenu, AsksForTheOptionInWindowFour) {
   RunLoop();  // the keyboard is gone at once
-  EXPECT_EQ(MenuOnScreen(), PaddedMenu(DefaultMenu));
-  EXPECT_EQ(Interior(22), Padded(" Which option? "));
-  EXPECT_EQ(screen::CellAt(2, 22).TextColour, 5);
+  EXPECT_EQ(testing::ScreenText(), MenuScreen(DefaultMenu(), {" Which option? "}));
+  EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours());
   EXPECT_EQ(screen::CursorColumn(), 17);
   EXPECT_EQ(screen::CursorRow(), 22);
 }
@@ -199,21 +175,23 @@ TEST_F(MainMenu, AsksForTheOptionInWindowFour) {
 TEST_F(MainMenu, ThreeTwiceSwitchesRingsOffAndOn) {
   keys.Type("3");
   RunLoop();
-  EXPECT_FALSE(common::IncludeFlags[3]);
-  EXPECT_EQ(Interior(8), Padded(" < 3>  Include rings as an option?                   (No )"));
-  EXPECT_EQ(Interior(22), Padded(" Which option? "));  // window 4 cleared for the next option
+  EXPECT_FALSE(shell::MenuSettings.Categories[3]);
+  // The prompt window cleared for the next option.
+  EXPECT_EQ(testing::ScreenText(), MenuScreen(MenuWith(3, "No )"), {" Which option? "}));
   keys.Type("3");
   RunLoop();
-  EXPECT_TRUE(common::IncludeFlags[3]);
-  EXPECT_EQ(MenuOnScreen(), PaddedMenu(DefaultMenu));
+  EXPECT_TRUE(shell::MenuSettings.Categories[3]);
+  EXPECT_EQ(testing::ScreenText(), MenuScreen(DefaultMenu(), {" Which option? "}));
 }
 
 TEST_F(MainMenu, OptionsOneToNineSwitchTheirSetting) {
   for (int n = 1; n <= 9; ++n) keys.Type(std::to_string(n));
   RunLoop();
-  for (int n = 1; n <= 8; ++n) EXPECT_FALSE(common::IncludeFlags[static_cast<std::size_t>(n)]) << n;
-  EXPECT_FALSE(common::PrintValue);
-  EXPECT_EQ(Interior(14), Padded(" < 9>  Print gold piece value?                       (No )"));
+  for (int n = 1; n <= 8; ++n) EXPECT_FALSE(shell::MenuSettings.Categories[static_cast<std::size_t>(n)]) << n;
+  EXPECT_FALSE(shell::MenuSettings.PrintValue);
+  expected::MenuLines menu = DefaultMenu();
+  for (int line = 1; line <= 9; ++line) menu = MenuWith(menu, line, "No )");
+  EXPECT_EQ(testing::ScreenText(), MenuScreen(menu, {" Which option? "}));
 }
 
 TEST_F(MainMenu, TenTwiceSwitchesToTheConsoleAndBackToThePrinter) {
@@ -224,15 +202,14 @@ TEST_F(MainMenu, TenTwiceSwitchesToTheConsoleAndBackToThePrinter) {
   keys.Type("10");
   RunLoop();
   EXPECT_TRUE(common::ToConsole);
-  EXPECT_EQ(Interior(15), Padded(" <10>  Change device to print to.                    (Console)"));
   ASSERT_NE(common::OutFile, nullptr);
   common::OutFile->Write("on screen");
-  EXPECT_EQ(Interior(22).substr(0, 24), " Which option? on screen");
+  EXPECT_EQ(testing::ScreenText(), MenuScreen(MenuWith(10, "Console)"), {" Which option? on screen"}));
 
   keys.Type("10");
   RunLoop();
   EXPECT_FALSE(common::ToConsole);
-  EXPECT_EQ(Interior(15), Padded(" <10>  Change device to print to.                    (Printer)"));
+  EXPECT_EQ(testing::ScreenText(), MenuScreen(DefaultMenu(), {" Which option? "}));
   ASSERT_NE(common::OutFile, nullptr);
   common::OutFile->Write("more");
   common::OutFile->WriteLineEnd();
@@ -252,15 +229,15 @@ TEST_F(MainMenu, SetDefaultsOpensThePrinterForAppending) {
     std::ofstream earlier(printer_, std::ios::binary);
     earlier << "kept";
   }
-  common::IncludeFlags.fill(false);
-  common::PrintValue = false;
-  common::ValueModifier = 3.0;
+  shell::MenuSettings.Categories.fill(false);
+  shell::MenuSettings.PrintValue = false;
+  shell::MenuSettings.ModifierPercent = 300;
   common::ToConsole = true;
   generation::ItemLine = "left over";
   shell::SetDefaults();
-  for (int n = 1; n <= 8; ++n) EXPECT_TRUE(common::IncludeFlags[static_cast<std::size_t>(n)]) << n;
-  EXPECT_TRUE(common::PrintValue);
-  EXPECT_EQ(common::ValueModifier, 1.0);
+  for (int n = 1; n <= 8; ++n) EXPECT_TRUE(shell::MenuSettings.Categories[static_cast<std::size_t>(n)]) << n;
+  EXPECT_TRUE(shell::MenuSettings.PrintValue);
+  EXPECT_EQ(shell::MenuSettings.ValueModifier(), 1.0);
   EXPECT_FALSE(common::ToConsole);
   EXPECT_EQ(generation::ItemLine, "");
   ASSERT_NE(common::OutFile, nullptr);
@@ -288,14 +265,14 @@ TEST_F(MainMenu, OnlyTheTextFourteenEnds) {
   // shows that the loop went on.
   for (const char* text : {" 14", "014", "+14", "$E", "$e", "-3", "0", "15", "12 ", "", "   ", "abc", "65539", "70000",
                            "2147483648", "5         7", "14        x"}) {
-    common::IncludeFlags.fill(true);
+    shell::MenuSettings.Categories.fill(true);
     keys.Type(text);
     keys.Type("3");
     RunLoop();
-    EXPECT_FALSE(common::IncludeFlags[3]) << "\"" << text << "\"";
-    EXPECT_TRUE(common::IncludeFlags[5]) << "\"" << text << "\"";
+    EXPECT_FALSE(shell::MenuSettings.Categories[3]) << "\"" << text << "\"";
+    EXPECT_TRUE(shell::MenuSettings.Categories[5]) << "\"" << text << "\"";
     EXPECT_TRUE(keys.Empty()) << "\"" << text << "\"";
-    EXPECT_EQ(MenuOnScreen()[2], Padded(" < 3>  Include rings as an option?                   (No )")) << text;
+    EXPECT_EQ(testing::ScreenText(), MenuScreen(MenuWith(3, "No )"), {" Which option? "})) << text;
   }
 }
 
@@ -305,10 +282,9 @@ TEST_F(MainMenu, FourteenEndsWithStatus0AndKeepsTheScreen) {
   keys.Type("3");
   RunLoop();
   EXPECT_FALSE(keys.Empty());  // "3" was never read
-  EXPECT_TRUE(common::IncludeFlags[3]);
-  EXPECT_FALSE(common::PrintValue);
-  EXPECT_EQ(Interior(22), Padded(" Which option? 14"));
-  EXPECT_EQ(Interior(14), Padded(" < 9>  Print gold piece value?                       (No )"));
+  EXPECT_TRUE(shell::MenuSettings.Categories[3]);
+  EXPECT_FALSE(shell::MenuSettings.PrintValue);
+  EXPECT_EQ(testing::ScreenText(), MenuScreen(MenuWith(9, "No )"), {" Which option? 14"}));
 }
 
 TEST_F(MainMenu, OnlyTheFirstTenCharactersCount) {
@@ -316,8 +292,8 @@ TEST_F(MainMenu, OnlyTheFirstTenCharactersCount) {
   keys.Type("3         77");  // cut to "3" and nine blanks: no number
   keys.Type("7");
   RunLoop();
-  EXPECT_TRUE(common::IncludeFlags[3]);
-  EXPECT_FALSE(common::IncludeFlags[7]);
+  EXPECT_TRUE(shell::MenuSettings.Categories[3]);
+  EXPECT_FALSE(shell::MenuSettings.Categories[7]);
   EXPECT_TRUE(keys.Empty());
   EXPECT_EQ(shell::OptionText, "7");
 
@@ -341,8 +317,7 @@ TEST_F(MainMenu, StartUpLoadsTheTablesThenShowsTheMenu) {
   EXPECT_EQ(end.Message, "");
   EXPECT_FALSE(keys.Empty());  // ended by "14", not by the keyboard
   EXPECT_EQ(tables::ItemTables[21][1].Name, "Item 21");
-  EXPECT_EQ(MenuOnScreen(), PaddedMenu(DefaultMenu));
-  EXPECT_EQ(Interior(22), Padded(" Which option? 14"));
+  EXPECT_EQ(WithoutTheSeed(testing::ScreenText()), MenuScreen(DefaultMenu(), {" Which option? 14"}));
   EXPECT_FALSE(common::ToConsole);
   EXPECT_TRUE(std::filesystem::exists(printer_));
 }
@@ -354,8 +329,7 @@ TEST_F(MainMenu, AMissingDataFileEndsBeforeTheMenu) {
   const auto end = testing::EndOf([] { shell::MainMenuLoop(); });
   EXPECT_EQ(end.Status, 2);
   EXPECT_EQ(end.Message, "Runtime error 2 at /nonexistent-quorvane-dir/quorvane.dat.");
-  EXPECT_EQ(screen::CellAt(1, 5).Char, 0xC9);  // the frames are drawn
-  for (int y = 6; y <= 19; ++y) EXPECT_EQ(Interior(y), Padded("")) << y;
+  EXPECT_EQ(WithoutTheSeed(testing::ScreenText()), testing::LaidOut({}));  // the frames are drawn, the menu is not
   EXPECT_FALSE(keys.Empty());
 }
 
@@ -369,18 +343,20 @@ TEST_F(MainMenu, TheSeedStandsAtTheRightEndOfTheTitleLine) {
     screen::ResetConsole();
     shell::SetUpScreen();
     shell::ShowSeed(seed);
-    EXPECT_EQ(Interior(2), title + std::string(78 - title.size() - text.size(), ' ') + text) << seed;
-    EXPECT_EQ(Interior(3), Padded(""));
-    EXPECT_EQ(screen::CellAt(78 - static_cast<int>(text.size()) + 2, 2).TextColour, 3) << seed;
-    EXPECT_EQ(screen::CellAt(80, 2).Char, 0xBA);  // the frame stays
-    // Window 4 is active again, empty, with the cursor at its top-left cell.
-    EXPECT_EQ(Interior(22), Padded(""));
+    // In the title's cyan, the frame kept; the prompt window is active again, empty,
+    // with the cursor at its top-left cell.
+    EXPECT_EQ(testing::ScreenText(),
+              testing::LaidOut({.Title = {title + std::string(78 - title.size() - text.size(), ' ') + text}}))
+        << seed;
+    EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours()) << seed;
     EXPECT_EQ(screen::CursorColumn(), 2);
     EXPECT_EQ(screen::CursorRow(), 22);
   }
+  // The menu below the title with the seed.
   RunLoop();
-  EXPECT_EQ(Interior(22), Padded(" Which option? "));
-  EXPECT_EQ(screen::CellAt(2, 22).TextColour, 5);
+  EXPECT_EQ(testing::Rows(testing::ScreenText(), 5, 25),
+            testing::Rows(MenuScreen(DefaultMenu(), {" Which option? "}), 5, 25));
+  EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours());
 }
 
 }  // namespace

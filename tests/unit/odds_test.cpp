@@ -140,11 +140,17 @@ TEST_F(OddsFiguresTest, CategoriesWorthNothingAreNamed) {
   tables::ItemTables[1][1] = {31, "First", 0};
   tables::ItemTables[1][2] = {61, "Second", -0.4};
   tables::ItemTables[1][3] = {101, "Third", 0};
-  tables::ItemTables[2][1] = {101, "Tiny", 0.009};  // 0.45 gp at 50%: shown as 0
+  tables::ItemTables[2][1] = {101, "Nothing", 0};
   EXPECT_FALSE(generation::AnyItemWorthSomething());
   std::string text = generation::DescribeOdds();
   EXPECT_NE(text.find("\nCategories whose items are all worth nothing: potions\n"
                       "No item under these switches is worth anything, so a report would never end.\n"),
+            std::string::npos)
+      << text;
+  // A mean below 0 may keep a report from ending: said, not refused.
+  EXPECT_NE(text.find("Expected value per item: -3.90 gp (modifier 50%)\nWarning: the expected value of an item is "
+                      "-3.90 gp, below 0, so a report may never end: its total has to rise above 0 (above its target "
+                      "in a value report).\n"),
             std::string::npos)
       << text;
   EXPECT_NE(
@@ -155,10 +161,11 @@ TEST_F(OddsFiguresTest, CategoriesWorthNothingAreNamed) {
   text = generation::DescribeOdds();
   EXPECT_NE(text.find("\nCategories whose items are all worth nothing: potions\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("No item"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Warning:"), std::string::npos) << text;
 }
 
 // Whether any item the switches and the modifier allow is worth more than 0 gp,
-// as the report rounds it.
+// however little.
 TEST_F(OddsTest, AnyItemWorthSomethingFollowsValuesSwitchesAndModifier) {
   struct Case {
     const char* What;
@@ -172,10 +179,12 @@ TEST_F(OddsTest, AnyItemWorthSomethingFollowsValuesSwitchesAndModifier) {
       {"0",                       0.0,    100, 0xFF, false},
       {"negative",                -0.4,   100, 0xFF, false},
       {"-100 gp",                 -1.0e4, 100, 0xFF, false},
-      {"0.4 gp rounds to 0",      0.004,  100, 0xFF, false},
+ // The report shows these as 0 gp, but the run adds them unrounded, so it ends.
+      {"0.4 gp rounds to 0",      0.004,  100, 0xFF, true },
       {"0.5 gp rounds to 1",      0.005,  100, 0xFF, true },
       {"50 gp at 1% is 0.5 gp",   0.5,    1,   0xFF, true },
-      {"40 gp at 1% is 0.4 gp",   0.4,    1,   0xFF, false},
+      {"10 gp at 1% is 0.1 gp",   0.1,    1,   0xFF, true },
+      {"the least a file holds",  1e-63,  1,   0xFF, true },
       {"a refinement code",       -7,     1,   0xFF, true },
       {"a code under one switch", -1,     100, 0x80, true },
   };

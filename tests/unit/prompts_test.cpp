@@ -93,10 +93,10 @@ TEST_F(PromptsTest, ModifierEntriesAcceptedOrAskedAgain) {
       {{"2147483647.4", "5"},       0.05},
   };
   for (const Case& c : cases) {
-    common::ValueModifier = 1.0;
+    shell::MenuSettings.ModifierPercent = 100;
     TypeAll(c.Entries);
     Accepts(shell::AskValueModifier, c.Entries.front());
-    EXPECT_DOUBLE_EQ(common::ValueModifier, c.Modifier) << c.Entries.front();
+    EXPECT_DOUBLE_EQ(shell::MenuSettings.ValueModifier(), c.Modifier) << c.Entries.front();
     // The prompt stands alone on a cleared window 4 with the accepted entry, a Tab
     // echoed as one blank.
     std::string echoed = c.Entries.back();
@@ -112,25 +112,29 @@ TEST_F(PromptsTest, EveryModifierPromptStandsOnAClearedWindowFour) {
   for (const testing::Picture& seen : PromptRowsAtEachEntry(shell::AskValueModifier, {"1001", "0", "7"})) {
     EXPECT_EQ(seen, alone);
   }
-  EXPECT_DOUBLE_EQ(common::ValueModifier, 0.07);
+  EXPECT_DOUBLE_EQ(shell::MenuSettings.ValueModifier(), 0.07);
 }
 
 TEST_F(PromptsTest, ModifierExplanationStaysInWindowTwo) {
   TypeAll({"0", "1001", "200"});
   Accepts(shell::AskValueModifier, "200");
-  EXPECT_EQ(Interior(6), Padded(""));
-  EXPECT_EQ(Interior(7), Padded("      Enter the ammount to modify the G.P. value of an item by, with 100"));
-  EXPECT_EQ(Interior(8), Padded(" being normal value, 200 being twice normal value, 50 being only one-half"));
-  EXPECT_EQ(Interior(9), Padded(" normal value, etc.  The maximum ammount you may enter is 1000, while the"));
-  EXPECT_EQ(Interior(10), Padded(" minimum is 1."));
-  for (int row = 11; row <= 19; ++row) EXPECT_EQ(Interior(row), Padded("")) << "row " << row;
-  EXPECT_DOUBLE_EQ(common::ValueModifier, 2.0);
+  const std::vector<std::string> explanation = {
+      "",
+      "      Enter the ammount to modify the G.P. value of an item by, with 100",
+      " being normal value, 200 being twice normal value, 50 being only one-half",
+      " normal value, etc.  The maximum ammount you may enter is 1000, while the",
+      " minimum is 1.",
+  };
+  EXPECT_EQ(testing::ScreenText(),
+            testing::LaidOut({.Main = explanation, .Prompt = {" Enter the new magic item value modifier: 200"}}));
+  EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours());
+  EXPECT_DOUBLE_EQ(shell::MenuSettings.ValueModifier(), 2.0);
 }
 
 TEST_F(PromptsTest, EmptyLineLeavesThePromptWaiting) {
   TypeAll({"", "25"});
   Accepts(shell::AskValueModifier, "empty line");
-  EXPECT_DOUBLE_EQ(common::ValueModifier, 0.25);
+  EXPECT_DOUBLE_EQ(shell::MenuSettings.ValueModifier(), 0.25);
   // Not asked again: the number went on the row under the prompt, and its
   // line end scrolled window 4 (asked again, it would follow the prompt).
   EXPECT_EQ(Interior(PromptRow), Padded("25"));
@@ -153,7 +157,7 @@ TEST_F(PromptsTest, BadModifierEntriesEndTheProgram) {
       {"-2147483647.5", 207},
   };
   for (const Case& c : cases) {
-    common::ValueModifier = 0.5;
+    shell::MenuSettings.ModifierPercent = 50;
     keys.Type(c.Entry);
     keys.Type("100");  // never read: the program has ended
     const common::ProgramEnd end = testing::EndOf(shell::AskValueModifier);
@@ -163,7 +167,7 @@ TEST_F(PromptsTest, BadModifierEntriesEndTheProgram) {
     } else {
       EXPECT_EQ(end.Message.rfind("Runtime error 207 at ", 0), 0u) << c.Entry << ": " << end.Message;
     }
-    EXPECT_DOUBLE_EQ(common::ValueModifier, 0.5) << c.Entry;
+    EXPECT_DOUBLE_EQ(shell::MenuSettings.ValueModifier(), 0.5) << c.Entry;
     keys = screen::ScriptedKeys{};
   }
 }
@@ -293,9 +297,10 @@ TEST_F(PromptsTest, ConsoleRunFromTheCountPrompt) {
   keys.Key('x');  // the last one, after the footer
   Accepts(shell::AskItemCount, "2");
   EXPECT_EQ(common::ItemCount, 2);
-  EXPECT_EQ(Interior(7), Padded(" Number of Items: 2"));
-  EXPECT_EQ(Interior(8), Padded(" Total Gold Piece Value:      200"));
-  EXPECT_EQ(Interior(PromptRow), Padded(" Press any key to continue"));
+  EXPECT_EQ(testing::ScreenText(), testing::LaidOut({
+                                       .Main = {"",                                   " Number of Items: 2", " Total Gold Piece Value:      200"},
+                                       .Prompt = {" Press any key to continue"}
+  }));
   EXPECT_EQ(printer.Text, "");
 }
 

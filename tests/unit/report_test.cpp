@@ -12,6 +12,7 @@
 #include "common/signals.hpp"
 #include "generation/dice.hpp"
 #include "generation/item.hpp"
+#include "report/formats.hpp"
 #include "report/report.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
@@ -42,14 +43,15 @@ class ReportTest : public testing::Fresh {
   static void ScriptPotions(int count, int rowRoll = Thing) {
     for (int i = 0; i < count; ++i) ScriptPotion(rowRoll);
   }
-  static void CountRun(int count) {
-    common::CountTarget = count;
-    common::ValueTarget = 0;
+  void CountRun(int count) {
+    settings.Count = count;
+    settings.Value.reset();
   }
-  static void ValueRun(double target) {
-    common::CountTarget = 0;
-    common::ValueTarget = target;
+  void ValueRun(double target) {
+    settings.Count.reset();
+    settings.Value = target;
   }
+  report::RunSettings settings;
 };
 
 // The stop rule ------------------------------------------------------------
@@ -86,10 +88,8 @@ TEST_F(ReportTest, RunFinishedNeedsTheCountAndATotalAboveTheTarget) {
 
 class PrinterReportTest : public ReportTest {
  protected:
-  void SetUp() override {
-    ReportTest::SetUp();
-    common::OutFile = &sink;
-  }
+  void SetUp() override { ReportTest::SetUp(); }
+  void Print() { report::PrinterReport(settings, sink); }
   testing::RecordingSink sink;
 };
 
@@ -114,12 +114,10 @@ TEST_F(PrinterReportTest, StopRuleDecidesHowManyItemsAreWritten) {
   };
   for (const Case& c : cases) {
     sink.Text.clear();
-    common::ItemCount = 0;
-    common::TotalValue = 0;
-    common::CountTarget = c.CountTarget;
-    common::ValueTarget = c.ValueTarget;
+    settings.Count = c.CountTarget;
+    settings.Value = c.ValueTarget;
     for (const int roll : c.RowRolls) ScriptPotion(roll);
-    report::PrinterReport();
+    Print();
     EXPECT_EQ(common::ItemCount, static_cast<int>(c.RowRolls.size())) << c.Name;
     EXPECT_EQ(generation::ScriptedRollsLeft(), 0u) << c.Name;
     const std::string footer = "\nNumber of Items: " + std::to_string(c.RowRolls.size()) + "\n";
@@ -130,44 +128,64 @@ TEST_F(PrinterReportTest, StopRuleDecidesHowManyItemsAreWritten) {
 
 TEST_F(PrinterReportTest, NegativeTargetGivesHeadingAndFooterOnly) {
   ValueRun(-1);
-  report::PrinterReport();
+  Print();
   EXPECT_EQ(sink.Text, "Magical Treasure\n\n\nNumber of Items: 0\nTotal Gold Piece Value:        0\n");
 }
 
+// A run writes into the stream it is handed, in the settings' format, from the
+// settings' seed; the device stream is left as it was.
+TEST_F(PrinterReportTest, ARunWritesIntoTheStreamItIsGiven) {
+  common::OutFile = &sink;
+  settings.Count = 3;
+  settings.Seed = 7;
+  settings.Format = report::FindOutputFormat("json");
+  std::vector<std::string> reports;
+  for (int i = 0; i < 2; ++i) {
+    common::StringSink memory;
+    report::PrinterReport(settings, memory);
+    reports.push_back(memory.Text);
+  }
+  EXPECT_EQ(reports[0], reports[1]);
+  EXPECT_EQ(reports[0].rfind("{\"items\":[{\"text\":\"Potion of Thing\"", 0), 0u) << reports[0];
+  EXPECT_TRUE(reports[0].ends_with(",\"count\":3,\"total_gp\":300,\"seed\":7}\n")) << reports[0];
+  EXPECT_EQ(sink.Text, "");
+  EXPECT_EQ(common::OutFile, &sink);
+}
+
 TEST_F(PrinterReportTest, EveryCategoryOffGivesAReportOfNoItems) {
-  common::IncludeFlags.fill(false);
+  settings.Categories.fill(false);
   CountRun(5);
-  report::PrinterReport();
+  Print();
   EXPECT_EQ(sink.Text, "Magical Treasure\n\n\nNumber of Items: 0\nTotal Gold Piece Value:        0\n");
 }
 
 // Signals during a run: a run reads no key, so it looks for them before each item.
 
-// Notes a signal once the run has written a given number of items, as a handler
-// would while the run goes on.
-class SignalAfter final : public generation::ItemListener {
+// Passes a run's text on to a sink and notes a signal once the run has written a
+// given number of items (after the heading's two lines), as a handler would
+// while the run goes on.
+class SignalAfter final : public common::TextSink {
  public:
-  SignalAfter(int items, int signal) : items_(items), signal_(signal) {}
-  void ItemFinished(const generation::FinishedItem&) override {
-    if (common::ItemCount == items_) common::NoteSignal(signal_);
+  SignalAfter(common::TextSink& out, int items, int signal) : out_(out), lineEnds_(2 + items), signal_(signal) {}
+  void Write(std::string_view text) override { out_.Write(text); }
+  void WriteLineEnd() override {
+    out_.WriteLineEnd();
+    if (--lineEnds_ == 0) common::NoteSignal(signal_);
   }
 
  private:
-  int items_;
+  common::TextSink& out_;
+  int lineEnds_;
   int signal_;
 };
 
 TEST_F(PrinterReportTest, AnEndingSignalEndsTheRunBeforeTheNextItem) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     sink.Text.clear();
-    common::ItemCount = 0;
-    common::TotalValue = 0;
     CountRun(10);
     ScriptPotions(3);
-    SignalAfter listener(3, signal);
-    generation::SetItemListener(&listener);
-    const common::ProgramEnd end = testing::EndOf(report::PrinterReport);
-    generation::SetItemListener(nullptr);
+    SignalAfter signalling(sink, 3, signal);
+    const common::ProgramEnd end = testing::EndOf([&] { report::PrinterReport(settings, signalling); });
     EXPECT_EQ(end.Status, 128 + signal);
     EXPECT_EQ(common::ItemCount, 3);
     EXPECT_EQ(sink.Text.find("Number of Items"), std::string::npos) << sink.Text;
@@ -181,18 +199,15 @@ int Suspensions = 0;
 TEST_F(PrinterReportTest, AStopSuspendsOnceAndTheRunGoesOnToTheSameReport) {
   CountRun(5);
   ScriptPotions(5);
-  report::PrinterReport();
+  Print();
   const std::string uninterrupted = sink.Text;
 
   sink.Text.clear();
-  common::ItemCount = 0;
-  common::TotalValue = 0;
   ScriptPotions(5);
   Suspensions = 0;
   common::SetSuspendHook([] { ++Suspensions; });
-  SignalAfter listener(2, SIGTSTP);
-  generation::SetItemListener(&listener);
-  report::PrinterReport();
+  SignalAfter signalling(sink, 2, SIGTSTP);
+  report::PrinterReport(settings, signalling);
   EXPECT_EQ(Suspensions, 1);
   EXPECT_EQ(sink.Text, uninterrupted);
 }
@@ -236,7 +251,7 @@ TEST_F(PrinterReportTest, ReportTextForAScriptedRun) {
   ScriptPercent({12, 40, 57, 41, 41, 50});  // a potion; then table 8, row 3
   generation::ScriptRolls({12});            // 88 charges
   CountRun(2);
-  report::PrinterReport();
+  Print();
   EXPECT_EQ(sink.Text,
             "Magical Treasure\n"
             "\n"
@@ -252,10 +267,10 @@ TEST_F(PrinterReportTest, LongRunCountsPastSixteenBitsAndTotalsWidenTheField) {
   // Items of 10,000 gold pieces: 40,000 of them total 400,000,000, nine digits.
   for (int t = 1; t <= tables::TableCount; ++t) tables::ItemTables[t][1] = {101, "Hoard", 100.0};
   tables::ItemTables[1][2] = {};
-  common::PrintValue = false;
+  settings.PrintValue = false;
   testing::Seed(11);
   CountRun(40000);
-  report::PrinterReport();
+  Print();
   EXPECT_EQ(common::ItemCount, 40000);
   const std::string tail = "\n\nNumber of Items: 40000\nTotal Gold Piece Value: 400000000\n";
   ASSERT_GE(sink.Text.size(), tail.size());
@@ -266,7 +281,7 @@ TEST_F(PrinterReportTest, LongRunCountsPastSixteenBitsAndTotalsWidenTheField) {
 
 // One key press of a console run: when it came and what the screen showed.
 struct Press {
-  int ItemCount;
+  std::int64_t ItemCount;
   std::vector<std::string> Window2;  // the 14 interior rows, 78 characters each
   std::string Prompt;                // window 4's first interior row
 };
@@ -293,11 +308,18 @@ class RecordingKeys final : public screen::KeySource {
 
 class ConsoleReportTest : public ReportTest {
  protected:
+  // The whole screen at the end of a run: the footer on the cleared main window and
+  // the last pause in the prompt window.
+  static testing::Picture Footer(int items, const std::string& total) {
+    return testing::LaidOut({
+        .Main = {"",                                   " Number of Items: " + std::to_string(items), " Total Gold Piece Value: " + total},
+        .Prompt = {" Press any key to continue"}
+    });
+  }
   void SetUp() override {
     ReportTest::SetUp();
     shell::SetUpScreen();
     common::ToConsole = true;
-    common::OutFile = &sink;
   }
   // Runs the report with keys for exactly the pauses expected (asking for
   // more fails the test); returns the item counts at the key presses.
@@ -305,7 +327,7 @@ class ConsoleReportTest : public ReportTest {
     recorder = std::make_unique<RecordingKeys>(presses);
     screen::SetKeySource(recorder.get());
     try {
-      report::ConsoleReport();
+      report::ConsoleReport(settings, sink);
     } catch (const common::ProgramEnd& end) {
       ADD_FAILURE() << "the run asked for more than " << presses << " key presses (ended with " << end.Status << ")";
     }
@@ -326,9 +348,8 @@ const std::string PressAnyKey = Padded(" Press any key to continue");
 TEST_F(ConsoleReportTest, AnEndingSignalEndsTheRunBetweenPauses) {
   CountRun(10);
   ScriptPotions(3);
-  SignalAfter listener(3, SIGTERM);
-  generation::SetItemListener(&listener);
-  const common::ProgramEnd end = testing::EndOf(report::ConsoleReport);
+  SignalAfter signalling(sink, 3, SIGTERM);
+  const common::ProgramEnd end = testing::EndOf([&] { report::ConsoleReport(settings, signalling); });
   EXPECT_EQ(end.Status, 128 + SIGTERM);
   EXPECT_EQ(common::ItemCount, 3);
   EXPECT_TRUE(keys.Empty());
@@ -385,8 +406,8 @@ TEST_F(ConsoleReportTest, TwelveItemsShowTwoPagesAndTheFooter) {
   EXPECT_EQ(last.Window2[1], Padded(" Number of Items: 12"));
   EXPECT_EQ(last.Window2[2], Padded(" Total Gold Piece Value:     1200"));
   EXPECT_EQ(last.Prompt, PressAnyKey);
-  EXPECT_EQ(Interior(7), Padded(" Number of Items: 12"));
-  EXPECT_EQ(Interior(22), PressAnyKey);
+  EXPECT_EQ(testing::ScreenText(), Footer(12, "    1200"));
+  EXPECT_EQ(testing::ScreenColours(), testing::LaidOutColours());
 }
 
 TEST_F(ConsoleReportTest, ValueRunsPauseWhileTheTotalIsAtMostTheTarget) {
@@ -422,18 +443,15 @@ TEST_F(ConsoleReportTest, CountRunPastItsCountMakesNoPagePause) {
   ScriptPotions(1, Thing);
   EXPECT_EQ(Run(2), (std::vector<int>{25, 25}));
   EXPECT_EQ(common::ItemCount, 25);
-  EXPECT_EQ(Interior(7), Padded(" Number of Items: 25"));
-  EXPECT_EQ(Interior(8), Padded(" Total Gold Piece Value:      100"));
+  EXPECT_EQ(testing::ScreenText(), Footer(25, "     100"));
 }
 
 TEST_F(ConsoleReportTest, RunWithoutItemsStillEndsWithBothPauses) {
-  common::IncludeFlags.fill(false);
+  settings.Categories.fill(false);
   CountRun(3);
   EXPECT_EQ(Run(2), (std::vector<int>{0, 0}));
   EXPECT_EQ(PressNo(1).Window2[0], Padded(" Magical Treasure"));
-  EXPECT_EQ(Interior(7), Padded(" Number of Items: 0"));
-  EXPECT_EQ(Interior(8), Padded(" Total Gold Piece Value:        0"));
-  EXPECT_EQ(Interior(22), PressAnyKey);
+  EXPECT_EQ(testing::ScreenText(), Footer(0, "       0"));
 }
 
 TEST_F(ConsoleReportTest, KeyboardGoneAtAPauseEndsWithStatusZero) {
@@ -441,7 +459,7 @@ TEST_F(ConsoleReportTest, KeyboardGoneAtAPauseEndsWithStatusZero) {
   ScriptPotions(12);
   recorder = std::make_unique<RecordingKeys>(0);
   screen::SetKeySource(recorder.get());
-  const common::ProgramEnd end = testing::EndOf([] { report::ConsoleReport(); });
+  const common::ProgramEnd end = testing::EndOf([this] { report::ConsoleReport(settings, sink); });
   EXPECT_EQ(end.Status, 0);
   EXPECT_EQ(end.Message, "");
   EXPECT_EQ(common::ItemCount, 11);

@@ -3,8 +3,10 @@
 // lines of text as a person would read them, and 25 lines of colour letters;
 // and the interior of a framed row.
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/cp437.hpp"
@@ -62,6 +64,66 @@ inline std::string Padded(const std::string& text, std::size_t width = 78) {
 
 // An interior row between the frame's double bars, as ScreenText shows it.
 inline std::string Framed(const std::string& text) { return "\u2551" + Padded(text) + "\u2551"; }
+
+// The title that start-up writes into the title window.
+inline const std::string TitleLine = " Quorvane - random magic treasure for the referee's table";
+
+// What the three windows' interiors hold, top row first (ASCII text); rows not
+// given are blank.
+struct Windows {
+  std::vector<std::string> Title{TitleLine};  // 2 rows
+  std::vector<std::string> Main{};            // 14 rows
+  std::vector<std::string> Prompt{};          // 2 rows
+};
+
+// The whole screen as start-up lays it out, as ScreenText shows it: the title
+// window (rows 1-4), the main window (5-20) and the prompt window (21-24), each
+// framed in double lines around its interior rows; row 25 is never drawn.
+inline Picture LaidOut(const Windows& w) {
+  std::string edge;
+  for (int i = 0; i < 78; ++i) edge += "\u2550";
+  Picture rows;
+  const auto window = [&](const std::vector<std::string>& lines, std::size_t height) {
+    rows.push_back("\u2554" + edge + "\u2557");
+    for (std::size_t i = 0; i < height; ++i) rows.push_back(Framed(i < lines.size() ? lines[i] : ""));
+    rows.push_back("\u255a" + edge + "\u255d");
+  };
+  window(w.Title, 2);
+  window(w.Main, 14);
+  window(w.Prompt, 2);
+  rows.push_back(std::string(80, ' '));
+  return rows;
+}
+
+// The same windows from the fourteen lines of a menu.
+inline std::vector<std::string> MenuRows(const std::array<std::string, 14>& menu) { return {menu.begin(), menu.end()}; }
+
+// Each window's frame and interior in its own colour (title cyan, main green,
+// prompt magenta), row 25 never drawn; `recoloured` rows (1-based) replace them.
+inline Picture LaidOutColours(const std::vector<std::pair<int, std::string>>& recoloured = {}) {
+  Picture rows;
+  for (int y = 1; y <= 25; ++y) {
+    const char letter = y <= 4 ? 'c' : y <= 20 ? 'g' : y <= 24 ? 'm' : '.';
+    rows.push_back(std::string(80, letter));
+  }
+  for (const auto& [row, colours] : recoloured) rows[static_cast<std::size_t>(row - 1)] = colours;
+  return rows;
+}
+
+// One letter per cell for its background colour, as ScreenColours has them.
+inline Picture ScreenBackColours(Region r = {}) {
+  static constexpr char Letters[] = "kbgcrmyw";
+  Picture rows;
+  for (int y = r.Top; y <= r.Bottom; ++y) {
+    std::string row;
+    for (int x = r.Left; x <= r.Right; ++x) {
+      const screen::Cell& cell = screen::CellAt(x, y);
+      row.push_back(cell.Written ? Letters[cell.BackColour & 0x07] : '.');
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
 
 // Rows top to bottom (1-based) of a picture.
 inline Picture Rows(const Picture& picture, int top, int bottom) {

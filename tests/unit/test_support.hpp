@@ -138,6 +138,7 @@ inline void ResetModuleState() {
   shell::ResetDevices();
   shell::PrinterPath = common::DefaultPrinterPath;
   shell::StartingSettings = {};
+  shell::MenuSettings = {};
   shell::OptionText.clear();
   tables::ResetItemTables();
   // Not empty, as at program start (search the folders), but the bare name, read
