@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <initializer_list>
 
 #include "common/cp437.hpp"
 #include "screen/keyboard.hpp"
@@ -17,6 +18,8 @@ struct Decoded {
   std::size_t Used = 0;
 };
 
+Decoded Press(std::initializer_list<int> keys, std::size_t used) { return Decoded{std::vector<int>(keys), used}; }
+
 // The code page 437 byte of a character, '?' where code page 437 lacks it.
 int Cp437Key(wchar_t wide) {
   if (wide >= 32 && wide < 127) return static_cast<int>(wide);
@@ -30,18 +33,18 @@ int Cp437Key(wchar_t wide) {
 // One character at the start of `bytes`, which are not empty.
 std::optional<Decoded> Character(std::string_view bytes, bool waited) {
   const auto first = static_cast<unsigned char>(bytes[0]);
-  if (first == '\r' || first == '\n') return Decoded{{KeyEnter}, 1};
-  if (first == 8 || first == 127) return Decoded{{KeyBackspace}, 1};
-  if (first == '\t') return Decoded{{'\t'}, 1};
-  if (first < 32) return Decoded{{KeyOther}, 1};  // a control key
-  if (first < 128) return Decoded{{first}, 1};
+  if (first == '\r' || first == '\n') return Press({KeyEnter}, 1);
+  if (first == 8 || first == 127) return Press({KeyBackspace}, 1);
+  if (first == '\t') return Press({'\t'}, 1);
+  if (first < 32) return Press({KeyOther}, 1);  // a control key
+  if (first < 128) return Press({first}, 1);
   std::mbstate_t state{};
   wchar_t wide = 0;
   const std::size_t length = std::mbrtowc(&wide, bytes.data(), bytes.size(), &state);
   if (length == static_cast<std::size_t>(-2)) {
     // The start of a character whose other bytes have not come (yet).
     if (!waited) return std::nullopt;
-    return Decoded{{'?'}, bytes.size()};
+    return Press({'?'}, bytes.size());
   }
   if (length == static_cast<std::size_t>(-1) || length == 0) {
     // No character: its longest start that could still have been one is one '?'.
@@ -51,9 +54,9 @@ std::optional<Decoded> Character(std::string_view bytes, bool waited) {
       if (std::mbrtowc(&wide, bytes.data(), n, &state) != static_cast<std::size_t>(-2)) break;
       used = n;
     }
-    return Decoded{{'?'}, used};
+    return Press({'?'}, used);
   }
-  return Decoded{{Cp437Key(wide)}, length};
+  return Press({Cp437Key(wide)}, length);
 }
 
 // A control sequence after "Escape [" or "Escape O" at `from`: parameter and
@@ -64,30 +67,30 @@ std::optional<Decoded> Sequence(std::string_view bytes, std::size_t from, bool w
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte >= 0x40 && byte <= 0x7E) {
       const bool keypadEnter = bytes[1] == 'O' && byte == 'M' && i == 2;
-      return Decoded{{keypadEnter ? KeyEnter : KeyOther}, i + 1};
+      return Press({keypadEnter ? KeyEnter : KeyOther}, i + 1);
     }
-    if (byte < 0x20 || byte > 0x3F) return Decoded{{KeyOther}, i};
+    if (byte < 0x20 || byte > 0x3F) return Press({KeyOther}, i);
   }
   if (!waited) return std::nullopt;
-  return Decoded{{KeyOther}, bytes.size()};
+  return Press({KeyOther}, bytes.size());
 }
 
 // A press that starts with Escape.
 std::optional<Decoded> EscapePress(std::string_view bytes, bool waited) {
   if (bytes.size() == 1) {
     if (!waited) return std::nullopt;
-    return Decoded{{KeyOther}, 1};
+    return Press({KeyOther}, 1);
   }
-  const char second = bytes[1];
+  const int second = static_cast<unsigned char>(bytes[1]);
   if (second == '[' || second == 'O') {
     if (bytes.size() == 2) {
       if (!waited) return std::nullopt;
-      return Decoded{{KeyOther, second}, 2};  // Alt and '[' or 'O'
+      return Press({KeyOther, second}, 2);  // Alt and '[' or 'O'
     }
     // A mouse report of the oldest form: "Escape [ M" and three bytes of any value.
     if (second == '[' && bytes[2] == 'M') {
       if (bytes.size() < 6 && !waited) return std::nullopt;
-      return Decoded{{KeyOther}, std::min<std::size_t>(bytes.size(), 6)};
+      return Press({KeyOther}, std::min<std::size_t>(bytes.size(), 6));
     }
     return Sequence(bytes, 2, waited);
   }
@@ -101,7 +104,7 @@ std::optional<Decoded> EscapePress(std::string_view bytes, bool waited) {
       ++key->Used;
       return key;
     }
-    return Decoded{{KeyOther}, 1};
+    return Press({KeyOther}, 1);
   }
   // Alt and a character.
   std::optional<Decoded> key = Character(bytes.substr(1), waited);

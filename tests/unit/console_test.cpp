@@ -420,13 +420,10 @@ TEST_F(ConsoleKeyboardLine, KeysThatAreNoCharactersAreNotTyped) {
 
 TEST_F(ConsoleKeyboardLine, AnyKeyEndsAWaitAndOnlyOne) {
   // Alt and a key, or a key whose escape sequence is not known, is one press.
-  const std::vector<std::vector<int>> presses{
-      {screen::KeyOther},
-      {                                 '\t'               },
-      {                  screen::KeyEnter},
-      {                              screen::KeyOther, 'x'},
-      { screen::KeyOther,                 screen::KeyEnter}
-  };
+  constexpr int Other = screen::KeyOther, Enter = screen::KeyEnter;
+  // clang-format off
+  const std::vector<std::vector<int>> presses{{Other}, {'\t'}, {Enter}, {Other, 'x'}, {Other, Enter}};
+  // clang-format on
   for (const auto& press : presses) {
     keys.Press(press);
     keys.Key('z');

@@ -32,7 +32,7 @@ int InChild(const std::vector<int>& closed) {
   const pid_t pid = fork();
   if (pid == 0) {
     struct stat null {};
-    struct stat before[3] {};
+    struct stat before[3] = {};
     if (stat("/dev/null", &null) != 0) _exit(10);
     for (int fd = 0; fd < 3; ++fd) fstat(fd, &before[fd]);
     for (const int fd : closed) close(fd);
