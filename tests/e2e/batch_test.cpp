@@ -80,7 +80,10 @@ int WaitForStatus(pid_t pid, std::chrono::milliseconds timeout = std::chrono::se
 // The raw values of every `"key":` in a flat JSON text: a string without its quotes, or a
 // number. Enough for documents whose texts hold no escaped quotes.
 std::vector<std::string> JsonValues(std::string_view json, std::string_view key) {
-  const std::string marker = "\"" + std::string(key) + "\":";
+  // Appended, as g++ 12 at -O3 warns falsely (-Wrestrict) on "..." + std::string.
+  std::string marker = "\"";
+  marker += key;
+  marker += "\":";
   std::vector<std::string> values;
   for (std::size_t at = json.find(marker); at != std::string_view::npos; at = json.find(marker, at + 1)) {
     std::size_t start = at + marker.size();
@@ -254,7 +257,14 @@ INSTANTIATE_TEST_SUITE_P(Batch, UsageError,
                              Misuse{"SeedBeyond32Bits", {"--seed", "4294967296", "--count", "3"}},
                              Misuse{"ModifierZero", {"--modifier", "0", "--count", "3"}},
                              Misuse{"ModifierRoundingAbove1000", {"--modifier", "1000.5", "--count", "3"}},
-                             Misuse{"UnknownFormat", {"--count", "3", "--format", "xml"}}),
+                             Misuse{"UnknownFormat", {"--count", "3", "--format", "xml"}},
+                             Misuse{"BudgetZero", {"--budget", "0"}},
+                             Misuse{"BudgetWithCount", {"--budget", "500", "--count", "3"}},
+                             Misuse{"ToleranceOf100", {"--budget", "500", "--tolerance", "100"}},
+                             Misuse{"ToleranceWithoutBudget", {"--value", "500", "--tolerance", "2"}},
+                             Misuse{"OneShare", {"--count", "3", "--split", "1"}},
+                             Misuse{"SplitWithoutReport", {"--split", "3"}},
+                             Misuse{"GroupExplained", {"--count", "3", "--group", "--explain"}}),
                          [](const ::testing::TestParamInfo<Misuse>& param) { return std::string(param.param.name); });
 // clang-format on
 

@@ -515,21 +515,25 @@ TEST(Startup, TablesFromTheUsersDataFolder) {
   EXPECT_EQ(s.WaitForExit(), 0);
 }
 
+// The program installed nowhere, so that whatever this machine has installed, no
+// folder has the tables; and the hint is checked whole, however many rows the
+// temporary folder's path makes it take.
 TEST(Startup, NoTablesAnywhereNamesTheFoldersSearched) {
-  if (std::filesystem::exists(QUORVANE_INSTALLED_DATA_DIR "/quorvane.dat")) {
-    GTEST_SKIP() << QUORVANE_INSTALLED_DATA_DIR << " has the tables on this machine";
-  }
   TmuxSession s;
+  s.SetProgram(QUORVANE_INSTALLED_NOWHERE_BINARY);
   ASSERT_NO_FATAL_FAILURE(s.Start(PrinterArgs(s), "", OwnDataFolders(s)));
   EXPECT_EQ(s.WaitForExit(), 2);
   const Screen screen = s.Capture();
-  // The hint is longer than a row: its start on the row after the error, its end later.
   int row = 1;
   while (row < Screen::kRows && screen.Row(row).rfind("Runtime error 2 at quorvane.dat.", 0) != 0) ++row;
   ASSERT_LT(row, Screen::kRows) << screen.Dump();
-  EXPECT_EQ(screen.Row(row + 1).rfind("No quorvane.dat in the current directory, " + s.Dir().Path().string(), 0), 0u)
-      << screen.Dump();
-  EXPECT_TRUE(screen.Contains("names the file to read.")) << screen.Dump();
+  // The terminal wraps the line at 80 columns: the rows after the error, end to end, are it.
+  std::string after;
+  for (int next = row + 1; next <= Screen::kRows; ++next) after += screen.Row(next);
+  const std::string dir = s.Dir().Path().string();
+  const std::string hint = "No quorvane.dat in the current directory, " + dir + "/home/.local/share/quorvane, " + dir +
+                           "/none/quorvane or " + QUORVANE_NOWHERE_DATA_DIR + "; --data FILE names the file to read.";
+  EXPECT_EQ(after.substr(0, hint.size()), hint) << screen.Dump();
 }
 
 }  // namespace

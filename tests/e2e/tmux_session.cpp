@@ -363,9 +363,19 @@ std::pair<int, std::string> TmuxSession::Tmux(const std::vector<std::string>& ar
 }
 
 std::string TmuxSession::ProgramCommand(const std::vector<std::string>& args, const std::string& shell_suffix) const {
-  std::string command = "cd " + ShellQuote(dir_.Path().string()) + " && " + ShellQuote(QUORVANE_BINARY);
-  for (const auto& a : args) command += " " + ShellQuote(a);
-  if (!shell_suffix.empty()) command += " " + shell_suffix;
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "..." + std::string.
+  std::string command = "cd ";
+  command += ShellQuote(dir_.Path().string());
+  command += " && ";
+  command += ShellQuote(program_);
+  for (const auto& a : args) {
+    command += ' ';
+    command += ShellQuote(a);
+  }
+  if (!shell_suffix.empty()) {
+    command += ' ';
+    command += shell_suffix;
+  }
   return command;
 }
 

@@ -109,6 +109,8 @@ class TmuxSession {
 
   // The terminal's size for the session; 80x25 unless set before Start.
   void SetSize(int cols, int rows);
+  // The program that Start runs; the built quorvane unless set before Start.
+  void SetProgram(std::string path) { program_ = std::move(path); }
 
   // Starts the program in the temporary folder as `sh -c 'cd DIR && BINARY ARGS SUFFIX'`;
   // `shell_suffix` is raw shell text such as "> out.txt".
@@ -199,6 +201,7 @@ class TmuxSession {
   Parent parent_ = Parent::Shell;
   int cols_ = 80;
   int rows_ = 25;
+  std::string program_ = QUORVANE_BINARY;
 };
 
 // A report as the printer and the batch run write it: heading, blank line, item lines,
