@@ -6,6 +6,7 @@
 #include <clocale>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <iconv.h>
@@ -410,6 +411,25 @@ TEST_F(ConsoleKeyboardLine, TabStaysInTheLineAndIsEchoedAsOneBlank) {
   EXPECT_EQ(testing::ScreenText(), testing::LaidOut({.Prompt = {"> 3 9x"}}));
 }
 
+// A typed line holds at most 127 characters, a Tab as one of them; keys past
+// that are neither taken nor echoed.
+TEST_F(ConsoleKeyboardLine, ALineHoldsAtMost127Characters) {
+  for (const int last : {int{'z'}, int{'\t'}}) {
+    screen::ResetConsole();
+    shell::SetUpScreen();
+    screen::SelectWindow(screen::MainWindow);
+    for (int i = 0; i < 126; ++i) keys.Key('a');
+    for (const int key : {last, int{'b'}, int{'\t'}}) keys.Key(key);
+    keys.Type("");
+    EXPECT_EQ(screen::ReadKeyboardLine(), std::string(126, 'a') + static_cast<char>(last)) << last;
+    const std::string echoed = std::string(48, 'a') + (last == '\t' ? ' ' : 'z');
+    EXPECT_EQ(testing::ScreenText(), testing::LaidOut({
+                                         .Main = {std::string(78, 'a'), echoed}
+    }))
+        << last;
+  }
+}
+
 TEST_F(ConsoleKeyboardLine, KeysThatAreNoCharactersAreNotTyped) {
   keys.Key('a');
   keys.Key(screen::KeyOther);
@@ -554,6 +574,25 @@ TEST_F(Cp437, UpperHalfMatchesTheSystemConversion) {
     EXPECT_EQ(common::Cp437ToUnicode[static_cast<std::size_t>(byte)], expected) << "byte " << byte;
   }
   iconv_close(convert);
+}
+
+// What a terminal without Unicode shows: ASCII as it is, the twelve corner and
+// line characters of both frame sets as + - |, every other byte as "?".
+TEST_F(Cp437, FallbackWithoutUnicode) {
+  // clang-format off
+  const std::pair<std::uint8_t, char> lines[] = {
+      {0xC9, '+'}, {0xBB, '+'}, {0xC8, '+'}, {0xBC, '+'}, {0xCD, '-'}, {0xBA, '|'},
+      {0xDA, '+'}, {0xBF, '+'}, {0xC0, '+'}, {0xD9, '+'}, {0xC4, '-'}, {0xB3, '|'},
+  };
+  // clang-format on
+  for (int byte = 0; byte < 256; ++byte) {
+    char expected = byte >= 32 && byte < 127 ? static_cast<char>(byte) : '?';
+    if (byte == 0) expected = ' ';
+    for (const auto& [line, shown] : lines) {
+      if (byte == line) expected = shown;
+    }
+    EXPECT_EQ(common::Cp437Fallback(static_cast<std::uint8_t>(byte)), expected) << "byte " << byte;
+  }
 }
 
 }  // namespace
