@@ -4,11 +4,13 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 PACKAGE_BUILD ?= build-package
+RELEASE_BUILD ?= build-release
+CLANG_BUILD ?= build-clang
 CMAKE_FLAGS ?= -G Ninja -DQUORVANE_WERROR=ON
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all build run install package test bench fuzz clean format format-check
+.PHONY: all build run install uninstall package test test-release test-clang bench fuzz clean format format-check
 
 all: build
 
@@ -22,11 +24,14 @@ run: build
 	cd data && ../$(BUILD)/quorvane
 
 # The program, its tables, manual page, completion and documents under PREFIX
-# (staged under DESTDIR when given).
+# (staged under DESTDIR when given). Built and staged in $(BUILD) as the clone's
+# owner, then copied by whoever runs it: `sudo make install` leaves no file of
+# root's in the clone. `make uninstall` with the same PREFIX and DESTDIR removes
+# every file it put there and the folders it made, when empty.
 install:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-	cmake --build $(BUILD) --target quorvane
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+	dist/install.sh install "$(CURDIR)" "$(BUILD)" "$(PREFIX)" "$(DESTDIR)" $(CMAKE_FLAGS)
+uninstall:
+	dist/install.sh uninstall "$(PREFIX)" "$(DESTDIR)"
 
 # A Debian package of the same files under /usr, in $(PACKAGE_BUILD).
 # The install tests build their package with the same script; it prints the .deb.
@@ -44,12 +49,25 @@ test:
 	cmake --build $(ASAN_BUILD)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j2
 
+# The rest of the build matrix that .ci/run runs after make test: every test again
+# on a Release build (g++ at -O3, whose warnings differ), and the program and the
+# unit tests built and run with clang; warnings are errors in both.
+test-release:
+	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
+	cmake --build $(RELEASE_BUILD)
+	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -j2
+test-clang:
+	cmake -S . -B $(CLANG_BUILD) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=ON
+	cmake --build $(CLANG_BUILD) --target quorvane quorvane_unit_tests
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j2 -L unit
+
 bench:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON
 	cmake --build $(BENCH_BUILD) --target quorvane_bench quorvane
 	$(BENCH_BUILD)/quorvane_bench --data data/quorvane.dat
 	bench/whole_process.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
 	BASELINE_DIR=$(CURDIR)/$(BENCH_BUILD)/baseline bench/compare_baseline.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
+	HARDENING_DIR=$(CURDIR)/$(BENCH_BUILD)/hardening CMAKE_ARGS="$(CMAKE_FLAGS)" bench/compare_hardening.sh data/quorvane.dat
 
 # libFuzzer (needs clang) on the data-file reader, the typed number reader, the
 # option conversion and the command line, each for FUZZ_SECONDS under the address
@@ -69,4 +87,4 @@ format-check:
 	@clang-format --dry-run -Werror $(FORMAT_FILES) && echo "clang-format: every file is formatted"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(RELEASE_BUILD) $(CLANG_BUILD)

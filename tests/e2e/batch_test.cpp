@@ -80,7 +80,10 @@ int WaitForStatus(pid_t pid, std::chrono::milliseconds timeout = std::chrono::se
 // The raw values of every `"key":` in a flat JSON text: a string without its quotes, or a
 // number. Enough for documents whose texts hold no escaped quotes.
 std::vector<std::string> JsonValues(std::string_view json, std::string_view key) {
-  const std::string marker = "\"" + std::string(key) + "\":";
+  // Appended, as g++ 12 at -O3 warns falsely (-Wrestrict) on "..." + std::string.
+  std::string marker = "\"";
+  marker += key;
+  marker += "\":";
   std::vector<std::string> values;
   for (std::size_t at = json.find(marker); at != std::string_view::npos; at = json.find(marker, at + 1)) {
     std::size_t start = at + marker.size();
@@ -254,7 +257,14 @@ INSTANTIATE_TEST_SUITE_P(Batch, UsageError,
                              Misuse{"SeedBeyond32Bits", {"--seed", "4294967296", "--count", "3"}},
                              Misuse{"ModifierZero", {"--modifier", "0", "--count", "3"}},
                              Misuse{"ModifierRoundingAbove1000", {"--modifier", "1000.5", "--count", "3"}},
-                             Misuse{"UnknownFormat", {"--count", "3", "--format", "xml"}}),
+                             Misuse{"UnknownFormat", {"--count", "3", "--format", "xml"}},
+                             Misuse{"BudgetZero", {"--budget", "0"}},
+                             Misuse{"BudgetWithCount", {"--budget", "500", "--count", "3"}},
+                             Misuse{"ToleranceOf100", {"--budget", "500", "--tolerance", "100"}},
+                             Misuse{"ToleranceWithoutBudget", {"--value", "500", "--tolerance", "2"}},
+                             Misuse{"OneShare", {"--count", "3", "--split", "1"}},
+                             Misuse{"SplitWithoutReport", {"--split", "3"}},
+                             Misuse{"GroupExplained", {"--count", "3", "--group", "--explain"}}),
                          [](const ::testing::TestParamInfo<Misuse>& param) { return std::string(param.param.name); });
 // clang-format on
 
@@ -407,11 +417,27 @@ TEST_P(UnwritableOutput, IsARuntimeError) {
 
 INSTANTIATE_TEST_SUITE_P(Batch, UnwritableOutput,
                          ::testing::Values(Unwritable{"HelpToFullDisk", "--help", false, 28},
-                                           Unwritable{"VersionToFullDisk", "--version", false, 28},
-                                           Unwritable{"HelpToClosedOutput", "--help", true, EBADF}),
+                                           Unwritable{"VersionToFullDisk", "--version", false, 28}),
                          [](const ::testing::TestParamInfo<Unwritable>& param) {
                            return std::string(param.param.name);
                          });
+
+// A standard output that is closed at the start is /dev/null: what goes there is lost
+// as a shell's >/dev/null would lose it, and no file opened later (the data file) takes
+// its number and gets written to.
+class ClosedOutput : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ClosedOutput, IsNullOutput) {
+  TempDir dir;
+  const pid_t pid = Spawn(dir, GetParam(), -1);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitForStatus(pid), 0);
+  EXPECT_EQ(dir.ReadFile("stderr.txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, ClosedOutput,
+                         ::testing::Values(std::vector<std::string>{"--help"}, std::vector<std::string>{"--count", "3"},
+                                           std::vector<std::string>{"--check", "--format", "json"}));
 
 // A path or an argument that holds escape sequences reaches the terminal escaped, in
 // every message that shows it; a title-setting sequence would otherwise retitle it.

@@ -65,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ValueAsJson", {"--data", kWorthless, "--value", "500", "--format", "json", "--only", "potions,rings"}},
         RefusedCase{"LowModifier", {"--data", kWorthless, "--count", "5", "--modifier", "1", "--only", "rings,rods"}},
         // Scrolls are worth nothing in this file, potions are not.
-        RefusedCase{"OneWorthlessCategory", {"--data", kWarnings, "--count", "2", "--only", "scrolls"}}),
+        RefusedCase{"OneWorthlessCategory", {"--data", kWarnings, "--count", "2", "--only", "scrolls"}},
+        // A budget's report by the same rule: nothing could ever raise its total.
+        RefusedCase{"Budget", {"--data", kWorthless, "--budget", "500", "--exclude", "scrolls"}},
+        RefusedCase{"BudgetInShares", {"--data", kWarnings, "--budget", "500", "--only", "scrolls", "--split", "2",
+                                       "--format", "json"}}),
     [](const ::testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
 // clang-format on
 
@@ -308,8 +312,11 @@ TEST(Odds, JsonGivesTheTextsFigures) {
   EXPECT_EQ(json.status, 0) << json.err;
   const std::string expected = FromJson(dir, json, "\"Expected value per item: %.2f gp\" % d[\"expected_value_gp\"]");
   ASSERT_GT(expected.size(), 3u);
-  EXPECT_NE(text.out.find("\n" + expected.substr(1, expected.size() - 3) + " (modifier 150%)\n"), std::string::npos)
-      << expected << text.out.substr(text.out.size() - 200);
+  // The line as the text gives it; appended, as g++ 12 at -O3 warns falsely (-Wrestrict) on "..." + std::string.
+  std::string line = "\n";
+  line.append(expected, 1, expected.size() - 3);
+  line += " (modifier 150%)\n";
+  EXPECT_NE(text.out.find(line), std::string::npos) << expected << text.out.substr(text.out.size() - 200);
   EXPECT_EQ(FromJson(dir, json, "[d[\"modifier_percent\"], [t[\"table\"] for t in d[\"tables\"]]]"),
             "[150, [1, 2, 18, 19]]\n");
   // Every row chance adds up to one, and each code row has its words and mean.

@@ -1,22 +1,31 @@
 #!/bin/bash
 # The Debian package of the package tree.
 #   contents: its fields and its file list (dpkg-deb), the files of an install under /usr;
+#             the program stripped and hardened, the documents of a Debian package,
+#             and lintian (when installed) with no error and no warning;
 #   install:  as root, dpkg -i, the program run from an empty folder finding the
-#             installed tables, then dpkg -r leaving none of its files (skipped, 77,
+#             installed tables, then dpkg --purge leaving none of its files (skipped, 77,
 #             when not root or when quorvane is already on the machine).
 # usage: deb_test.sh contents|install TREE INSTALLED_FILES
 set -uo pipefail
 mode=$1 tree=$2 expected_files=$3
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$tree/CMakeCache.txt")
-debs=("$tree"/quorvane_"$version"_*.deb)
+project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$tree/CMakeCache.txt")
+debs=("$tree"/quorvane_"$project_version"-*_*.deb)
 deb=${debs[0]}
-[ -f "$deb" ] || { echo "no package quorvane_${version}_*.deb in $tree"; exit 1; }
+[ -f "$deb" ] || { echo "no package quorvane_${project_version}-*_*.deb in $tree"; exit 1; }
+version=$(dpkg-deb -f "$deb" Version)
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 if [ "$mode" = contents ]; then
   field() { dpkg-deb -f "$deb" "$1"; }
   [ "$(field Package)" = quorvane ] || fail "Package is '$(field Package)'"
-  [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+  [[ $version == "$project_version"-[1-9]* ]] || fail "Version is '$version', not $project_version-REVISION"
+  [ "$(field Section)" = games ] || fail "Section is '$(field Section)'"
+  [ -n "$(field Homepage)" ] || fail "no Homepage"
+  # Every output format is named.
+  for format in text JSON CSV Markdown; do
+    field Description | grep -qw "$format" || fail "the Description does not name $format"
+  done
   [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
   [ -n "$(field Maintainer)" ] || fail "no Maintainer"
   [ -n "$(field Description)" ] || fail "no Description"
@@ -29,7 +38,38 @@ if [ "$mode" = contents ]; then
     fail "the package's files differ from the install's"
   # Owned by root, readable by all, the program executable.
   awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' <<<"$listing" || fail "files not owned by root"
-  grep -q '^-rwxr-xr-x .* ./usr/bin/quorvane$' <<<"$listing" || fail "usr/bin/quorvane is not mode 755"
+  grep -q '^-rwxr-xr-x .* ./usr/games/quorvane$' <<<"$listing" || fail "usr/games/quorvane is not mode 755"
+
+  unpacked=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-deb-contents.XXXXXX")
+  trap 'rm -rf "$unpacked"' EXIT
+  dpkg-deb -x "$deb" "$unpacked"
+  program=$unpacked/usr/games/quorvane docs=$unpacked/usr/share/doc/quorvane
+  # Stripped as dh_strip does; hardened: fortified functions, bound at start, read-only after.
+  grep -q ', stripped' <<<"$(file "$program")" || fail "the program is not stripped: $(file "$program")"
+  grep -qE ' \.(comment|note|symtab) ' <<<"$(readelf -S -W "$program")" && fail "the program keeps .comment, .note or .symtab"
+  # (Each read whole before grep -q stops, which would end readelf by SIGPIPE under pipefail.)
+  grep -q 'BIND_NOW' <<<"$(readelf -d "$program")" || fail "the program is not linked with -z now"
+  grep -q 'GNU_RELRO' <<<"$(readelf -l -W "$program")" || fail "the program is not linked with -z relro"
+  symbols=$(readelf --dyn-syms -W "$program")
+  grep -qE '__[a-z_]+_chk@' <<<"$symbols" || fail "the program calls no fortified function"
+  grep -q '__stack_chk_fail@' <<<"$symbols" || fail "the program has no stack protector"
+  # gzip -9n: no time in the header (bytes 4 to 7 zero), no name (flags 0), the best compression (2).
+  for gz in "$unpacked/usr/share/man/man6/quorvane.6.gz" "$docs/changelog.Debian.gz"; do
+    gzip -t "$gz" || fail "$gz is not gzip"
+    [ "$(od -An -tx1 -j3 -N6 "$gz" | tr -d ' ')" = 000000000002 ] || fail "$gz is not made by gzip -9n"
+  done
+  # The changelog's latest entry is this version; the copyright is machine-readable.
+  zcat "$docs/changelog.Debian.gz" | head -1 | grep -qF "quorvane ($version) " ||
+    fail "changelog.Debian.gz does not begin with $version: $(zcat "$docs/changelog.Debian.gz" | head -1)"
+  head -1 "$docs/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright is not in the machine-readable format"
+  grep -q '^License: Expat$' "$docs/copyright" || fail "copyright names no Expat licence"
+  if command -v lintian >/dev/null; then
+    tags=$(lintian "$deb" 2>&1 | grep -v '^running with root privileges')
+    [ -z "$tags" ] || fail "lintian: $tags"
+  else
+    echo "note: lintian is not installed; the package is not checked by it"
+  fi
   end_checks "package $(basename "$deb"): fields and files as installed"
 fi
 
@@ -39,23 +79,23 @@ if [ -z "${QUORVANE_SYSTEM_TEST:-}" ]; then
   exit 77
 fi
 if [ "$(id -u)" != 0 ]; then echo "not root: dpkg -i is not tried"; exit 77; fi
-if dpkg-query -W quorvane >/dev/null 2>&1 || [ -e /usr/bin/quorvane ] || [ -e /usr/share/quorvane ]; then
+if dpkg-query -W quorvane >/dev/null 2>&1 || [ -e /usr/games/quorvane ] || [ -e /usr/share/quorvane ]; then
   echo "quorvane is already on this machine: dpkg -i is not tried"
   exit 77
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-deb.XXXXXX")
-trap 'dpkg -r quorvane >/dev/null 2>&1; rm -rf "$work"' EXIT
+trap 'dpkg --purge quorvane >/dev/null 2>&1; rm -rf "$work"' EXIT
 mkdir -p "$work/cwd" "$work/home" "$work/nothing"
 dpkg -i "$deb" || { echo "dpkg -i failed"; exit 1; }
 # No XDG folder has the tables, so they come from the folder the program was built for.
-run() { (cd "$work/cwd" && env -u XDG_DATA_HOME HOME="$work/home" XDG_DATA_DIRS="$work/nothing" /usr/bin/quorvane "$@" 2>&1); }
+run() { (cd "$work/cwd" && env -u XDG_DATA_HOME HOME="$work/home" XDG_DATA_DIRS="$work/nothing" /usr/games/quorvane "$@" 2>&1); }
 [ "$(run --seed 7 --count 3 | grep -c 'Gp. Value:')" = 3 ] || fail "--seed 7 --count 3: $(run --seed 7 --count 3)"
 run --check | head -1 | grep -qx 'Data file: /usr/share/quorvane/quorvane.dat' || fail "--check: $(run --check | head -1)"
-dpkg -r quorvane || fail "dpkg -r failed"
+dpkg --purge quorvane || fail "dpkg --purge failed"
 while read -r file; do
-  [ -e "/$file" ] && fail "/$file is still there after dpkg -r"
+  [ -e "/$file" ] && fail "/$file is still there after dpkg --purge"
 done <"$expected_files"
 for folder in /usr/share/quorvane /usr/share/doc/quorvane; do
-  [ -e "$folder" ] && fail "$folder is still there after dpkg -r"
+  [ -e "$folder" ] && fail "$folder is still there after dpkg --purge"
 done
 end_checks "package installed, run and removed"

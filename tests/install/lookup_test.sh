@@ -13,10 +13,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 DESTDIR=$work/stage cmake --install "$tree" >/dev/null || { echo "install failed"; exit 1; }
 stage=$work/stage
 diff <(cd "$stage" && find . -type f | sed 's|^\./||' | sort) "$expected_files" || fail "installed files differ"
-[ -x "$stage/usr/bin/quorvane" ] || fail "no executable usr/bin/quorvane"
+[ -x "$stage/usr/games/quorvane" ] || fail "no executable usr/games/quorvane"
 
 mkdir -p "$work/cwd" "$work/home" "$work/nothing"
-program=$stage/usr/bin/quorvane
+program=$stage/usr/games/quorvane
 shipped=$stage/usr/share/quorvane/quorvane.dat
 
 # Runs a command in the empty folder with the test's own HOME and XDG folders and

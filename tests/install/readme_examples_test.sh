@@ -49,9 +49,9 @@ awk -v dir="$work/examples" '
 
 examples=$(find "$work/examples" -name '*.cmd' | wc -l)
 [ "$examples" -gt 0 ] || { echo "no \$ quorvane example in $readme"; exit 1; }
-export PATH="$work/stage/usr/bin:$PATH" HOME="$work/home" XDG_DATA_DIRS="$work/stage/usr/share"
+export PATH="$work/stage/usr/games:$PATH" HOME="$work/home" XDG_DATA_DIRS="$work/stage/usr/share"
 unset XDG_DATA_HOME
-[ "$(command -v quorvane)" = "$work/stage/usr/bin/quorvane" ] || { echo "the staged quorvane is not first on the PATH"; exit 1; }
+[ "$(command -v quorvane)" = "$work/stage/usr/games/quorvane" ] || { echo "the staged quorvane is not first on the PATH"; exit 1; }
 
 failures=0
 for ((n = 1; n <= examples; n++)); do

@@ -44,8 +44,12 @@ TEST(JsonStrings, EveryByteAtEveryPlaceOfALongText) {
     for (std::size_t at = 0; at < 21; ++at) {
       std::string text(21, 'a');
       text[at] = static_cast<char>(byte);
-      const std::string expected =
-          "\"" + text.substr(0, at) + Escaped(static_cast<unsigned char>(byte)) + text.substr(at + 1) + "\"";
+      // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "..." + std::string.
+      std::string expected = "\"";
+      expected += text.substr(0, at);
+      expected += Escaped(static_cast<unsigned char>(byte));
+      expected += text.substr(at + 1);
+      expected += '"';
       std::string written = "<";
       common::AppendJsonString(written, text);
       ASSERT_EQ(written, "<" + expected) << "byte " << byte << " at " << at;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "generation/dice.hpp"
@@ -18,8 +19,11 @@
 namespace quorvane::testing {
 
 // The item as the handler finds it: the line so far, the row roll, the charges.
+// A view, as the tables of cases are written in the test's own statement: those
+// tables of many strings built in place are also what g++ 12 at -O3 misreads as
+// read before being set (-Wmaybe-uninitialized).
 struct Entry {
-  std::string Line = "Item ";
+  std::string_view Line = "Item ";
   int RowRoll = 50;
   int Charges = 0;
 };
@@ -89,7 +93,7 @@ inline void CheckRefinementCases(const std::vector<RefinementCase>& cases) {
       ADD_FAILURE() << where << ": " << e.what();
       continue;
     }
-    EXPECT_EQ(out.Line, c.In.Line + c.Appended) << where;
+    EXPECT_EQ(out.Line, std::string(c.In.Line) + c.Appended) << where;
     EXPECT_DOUBLE_EQ(out.Value, c.Value) << where;
     EXPECT_EQ(out.LastRoll, c.LastRoll) << where;
     EXPECT_EQ(out.Charges, c.Charges == AsEntered ? c.In.Charges : c.Charges) << where;
