@@ -1,5 +1,6 @@
 #include "report/report.hpp"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -25,9 +26,15 @@ using common::OutFile;
 
 constexpr std::string_view PressAnyKey = " Press any key to continue";
 
+// The run's ItemLimit, and whether it ended the run.
+std::int64_t ItemLimit = std::numeric_limits<std::int64_t>::max();
+bool StoppedAtLimit = false;
+
 // With every category off no item can be drawn: the run ends at once instead of
 // waiting for a table forever.
-bool MoreItems(const generation::RunPlan& plan) { return !RunFinished() && plan.AnyCategoryOn(); }
+bool MoreItems(const generation::RunPlan& plan) {
+  return !RunFinished() && plan.AnyCategoryOn() && !ItemLimitReached();
+}
 
 // The format that FinishItem hands the run's items to, and with --explain the
 // record of the dice, for as long as the run lasts.
@@ -88,7 +95,18 @@ void ApplyRunSettings(const RunSettings& settings) {
   common::ResetRunState();
   common::CountTarget = settings.Count.value_or(0);
   common::ValueTarget = settings.Value.value_or(0);
+  ItemLimit = settings.ItemLimit.value_or(std::numeric_limits<std::int64_t>::max());
+  StoppedAtLimit = false;
 }
+
+bool ItemLimitReached() {
+  if (common::ItemCount < ItemLimit) [[likely]]
+    return false;
+  StoppedAtLimit = true;
+  return true;
+}
+
+bool RunStoppedAtItemLimit() { return StoppedAtLimit; }
 
 bool RunFinished() {
   return common::ItemCount >= common::CountTarget && common::TotalValue * 100 > common::ValueTarget;
