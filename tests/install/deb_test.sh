@@ -2,7 +2,8 @@
 # The Debian package of the package tree.
 #   contents: its fields and its file list (dpkg-deb), the files of an install under /usr;
 #             the program stripped and hardened, the documents of a Debian package,
-#             and lintian (when installed) with no error and no warning;
+#             and lintian (when installed) with no error, warning or info tag that is
+#             not overridden;
 #   install:  as root, dpkg -i, the program run from an empty folder finding the
 #             installed tables, then dpkg --purge leaving none of its files (skipped, 77,
 #             when not root or when quorvane is already on the machine).
@@ -65,7 +66,7 @@ if [ "$mode" = contents ]; then
     fail "copyright is not in the machine-readable format"
   grep -q '^License: Expat$' "$docs/copyright" || fail "copyright names no Expat licence"
   if command -v lintian >/dev/null; then
-    tags=$(lintian "$deb" 2>&1 | grep -v '^running with root privileges')
+    tags=$(lintian --display-info "$deb" 2>&1 | grep -v '^running with root privileges')
     [ -z "$tags" ] || fail "lintian: $tags"
   else
     echo "note: lintian is not installed; the package is not checked by it"
