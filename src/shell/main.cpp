@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/descriptors.hpp"
 #include "common/quoting.hpp"
 #include "common/runtime_error.hpp"
 #include "common/signals.hpp"
@@ -54,6 +55,7 @@ int Run(const quorvane::shell::CommandLine& line) {
 
 int main(int argc, char** argv) {
   using namespace quorvane;
+  common::OpenClosedStandardDescriptors();
   shell::RunMode mode = shell::RunMode::Menu;
   common::IgnoreWriteFaultSignals();
   try {

@@ -148,6 +148,7 @@ class WatchingKeys final : public screen::KeySource {
     Seen.push_back(ScreenText());
     return keys_.NextKey();
   }
+  void EndPress() override { keys_.EndPress(); }
   std::vector<Picture> Seen;  // one picture per key asked for
 
  private:
