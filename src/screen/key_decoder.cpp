@@ -30,6 +30,26 @@ int Cp437Key(wchar_t wide) {
   return '?';
 }
 
+// The length of the well-formed UTF-8 character at the start of `bytes`, 0 if none.
+std::size_t Utf8CharacterLength(std::string_view bytes) {
+  const auto first = static_cast<unsigned char>(bytes[0]);
+  const std::size_t length = first >= 0xC2 && first <= 0xDF   ? 2
+                             : first >= 0xE0 && first <= 0xEF ? 3
+                             : first >= 0xF0 && first <= 0xF4 ? 4
+                                                              : 0;
+  if (length == 0 || bytes.size() < length) return 0;
+  const auto second = static_cast<unsigned char>(bytes[1]);
+  // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF.
+  const unsigned char low = first == 0xE0 ? 0xA0 : first == 0xF0 ? 0x90 : 0x80;
+  const unsigned char high = first == 0xED ? 0x9F : first == 0xF4 ? 0x8F : 0xBF;
+  if (second < low || second > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    if (next < 0x80 || next > 0xBF) return 0;
+  }
+  return length;
+}
+
 // One character at the start of `bytes`, which are not empty.
 std::optional<Decoded> Character(std::string_view bytes, bool waited) {
   const auto first = static_cast<unsigned char>(bytes[0]);
@@ -47,6 +67,11 @@ std::optional<Decoded> Character(std::string_view bytes, bool waited) {
     return Press({'?'}, bytes.size());
   }
   if (length == static_cast<std::size_t>(-1) || length == 0) {
+    // A terminal that sends UTF-8 to a program in another locale: each byte of the
+    // character is typed as '?', and the character is one press.
+    if (const std::size_t whole = Utf8CharacterLength(bytes); whole > 1) {
+      return Decoded{std::vector<int>(whole, '?'), whole};
+    }
     // No character: its longest start that could still have been one is one '?'.
     std::size_t used = 1;
     for (std::size_t n = 2; n < bytes.size(); ++n) {

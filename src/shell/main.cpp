@@ -12,6 +12,7 @@
 #include "common/sinks.hpp"
 #include "generation/dice.hpp"
 #include "screen/terminal.hpp"
+#include "server/serve.hpp"
 #include "shell/batch.hpp"
 #include "shell/menu.hpp"
 #include "shell/options.hpp"
@@ -40,6 +41,7 @@ int Run(const quorvane::shell::CommandLine& line) {
     case RunMode::Check: shell::RunCheck(line); return 0;
     case RunMode::Odds: shell::RunOdds(line); return 0;
     case RunMode::Report: shell::RunBatchReport(line); return 0;
+    case RunMode::Serve: return server::Serve(line);
     default: break;
   }
   if (!screen::HaveTerminal()) {

@@ -536,7 +536,9 @@ INSTANTIATE_TEST_SUITE_P(Keyboard, KeyBytes, ::testing::Values(
     TerminalBytes{"LeadByteThenEnter",    "C.UTF-8", "\xc3\r",          {{'?'}, {Enter}},        {}},
     TerminalBytes{"LeadByteAloneWaits",   "C.UTF-8", "\xc3",            {},                      {{'?'}}},
     TerminalBytes{"CutSequenceIsOne",     "C.UTF-8", "\xf0\x9f\x98" "A", {{'?'}, {'A'}},         {}},
-    TerminalBytes{"AccentInCLocale",      "C",       "\xc3\xa9",        {{'?'}, {'?'}},          {}},
+    TerminalBytes{"AccentInCLocale",      "C",       "\xc3\xa9",        {{'?', '?'}},            {}},
+    TerminalBytes{"FrameInCLocale",       "C",       "\xe2\x95\x94" "1", {{'?', '?', '?'}, {'1'}}, {}},
+    TerminalBytes{"NoUtf8InCLocale",      "C",       "\xc3" "1\xed\xa0\x80", {{'?'}, {'1'}, {'?'}, {'?'}, {'?'}}, {}},
     TerminalBytes{"HighByteInCLocale",    "C",       "\xff" "2",        {{'?'}, {'2'}},          {}}),
     [](const ::testing::TestParamInfo<TerminalBytes>& param) { return std::string(param.param.name); });
 // clang-format on
