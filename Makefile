@@ -63,8 +63,10 @@ test-clang:
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON
-	cmake --build $(BENCH_BUILD) --target quorvane_bench quorvane
+	cmake --build $(BENCH_BUILD) --target quorvane_bench quorvane_server_bench quorvane
 	$(BENCH_BUILD)/quorvane_bench --data data/quorvane.dat
+	$(BENCH_BUILD)/quorvane_server_bench $(BENCH_BUILD)/quorvane data/quorvane.dat
+	$(BENCH_BUILD)/quorvane_server_bench $(BENCH_BUILD)/quorvane data/quorvane.dat --server-cpus 0,1
 	bench/whole_process.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
 	BASELINE_DIR=$(CURDIR)/$(BENCH_BUILD)/baseline bench/compare_baseline.sh $(BENCH_BUILD)/quorvane data/quorvane.dat
 	HARDENING_DIR=$(CURDIR)/$(BENCH_BUILD)/hardening CMAKE_ARGS="$(CMAKE_FLAGS)" bench/compare_hardening.sh data/quorvane.dat

@@ -1,5 +1,6 @@
 # bash completion for quorvane: options, category names after --only and
-# --exclude, formats after --format, files after --data and --printer.
+# --exclude, formats after --format, files after --data and --printer; after
+# "serve" as the first word, the server's own options.
 # Plain bash (compgen), so it works with or without the bash-completion package.
 
 _quorvane() {
@@ -17,6 +18,8 @@ _quorvane() {
 
   local options="--data --printer --seed --count --value --budget --tolerance --split --group --modifier
     --no-values --only --exclude --format --explain --check --odds --help -h --version --"
+  ((COMP_CWORD == 1)) && options="serve $options"
+  [[ ${COMP_WORDS[1]-} == serve ]] && ((COMP_CWORD > 1)) && options="--port --bind --data --max-items --help -h --"
   local categories="potions scrolls rings rods misc-magic armor swords misc-weapons"
   local formats="text json csv markdown"
 
@@ -43,7 +46,7 @@ _quorvane() {
       mapfile -t COMPREPLY < <(compgen -W "$formats" -- "$cur")
       return 0
       ;;
-    --seed | --count | --value | --budget | --tolerance | --split | --modifier)
+    --seed | --count | --value | --budget | --tolerance | --split | --modifier | --port | --max-items | --bind)
       return 0  # a number
       ;;
   esac

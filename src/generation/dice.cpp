@@ -98,15 +98,14 @@ using namespace dice_detail;
 
 std::string_view RollForName(RollFor what) { return RollForNames[static_cast<std::size_t>(what)]; }
 
+std::uint32_t TimeOfDaySeed() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+  return static_cast<std::uint32_t>(micros ^ (micros >> 32));
+}
+
 std::uint32_t SeedGenerator() {
-  std::uint32_t seed = 0;
-  if (SeedSetting) {
-    seed = *SeedSetting;
-  } else {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-    seed = static_cast<std::uint32_t>(micros ^ (micros >> 32));
-  }
+  const std::uint32_t seed = SeedSetting ? *SeedSetting : TimeOfDaySeed();
   Engine.Seed(seed);
   return seed;
 }

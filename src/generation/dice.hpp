@@ -27,6 +27,9 @@ extern std::optional<std::uint32_t> SeedSetting;
 // Seeds the dice; returns the seed used, so that a run can be made again.
 std::uint32_t SeedGenerator();
 
+// A seed from the time of day, as SeedGenerator takes without SeedSetting.
+std::uint32_t TimeOfDaySeed();
+
 // What a die decides, so that a record of the draws can say why each was made.
 // Unnamed is no word: every die the program throws names one of the others.
 enum class RollFor : std::uint8_t {

@@ -76,7 +76,7 @@ class Collector final : public generation::ItemListener {
 // Draws until the budget's rule ends the report. An item put back leaves the
 // run state as it was: not listed, not counted.
 void DrawWithinBudget(BudgetRule& rule, Collector& collector) {
-  while (!rule.Finished(common::TotalValue * 100) && generation::AnyCategoryOn()) {
+  while (!rule.Finished(common::TotalValue * 100) && generation::AnyCategoryOn() && !ItemLimitReached()) {
     common::EndIfSignalled();
     const auto count = common::ItemCount;
     const double total = common::TotalValue;
@@ -94,7 +94,7 @@ void DrawWithinBudget(BudgetRule& rule, Collector& collector) {
 
 // Draws as every report does, until the run's count or value target is reached.
 void DrawToTarget() {
-  while (!RunFinished() && generation::AnyCategoryOn()) {
+  while (!RunFinished() && generation::AnyCategoryOn() && !ItemLimitReached()) {
     common::EndIfSignalled();
     generation::ChooseTable();
     generation::ChooseRow();

@@ -1,5 +1,7 @@
 #include "report/report.hpp"
 
+#include <limits>
+
 #include "common/run_state.hpp"
 #include "common/settings.hpp"
 #include "common/signals.hpp"
@@ -28,7 +30,11 @@ void WriteLine(std::string_view text) {
 
 // With every category off no item can be drawn: the run ends at once instead of
 // waiting for a table forever.
-bool MoreItems() { return !RunFinished() && generation::AnyCategoryOn(); }
+bool MoreItems() { return !RunFinished() && generation::AnyCategoryOn() && !ItemLimitReached(); }
+
+// The run's ItemLimit, and whether it ended the run.
+std::int64_t ItemLimit = std::numeric_limits<std::int64_t>::max();
+bool StoppedAtLimit = false;
 
 void PagePause() {
   screen::SelectWindow(screen::PromptWindow);
@@ -84,7 +90,18 @@ void ApplyRunSettings(const RunSettings& settings) {
   common::ResetRunState();
   common::CountTarget = settings.Count.value_or(0);
   common::ValueTarget = settings.Value.value_or(0);
+  ItemLimit = settings.ItemLimit.value_or(std::numeric_limits<std::int64_t>::max());
+  StoppedAtLimit = false;
 }
+
+bool ItemLimitReached() {
+  if (common::ItemCount < ItemLimit) [[likely]]
+    return false;
+  StoppedAtLimit = true;
+  return true;
+}
+
+bool RunStoppedAtItemLimit() { return StoppedAtLimit; }
 
 bool RunFinished() {
   return common::ItemCount >= common::CountTarget && common::TotalValue * 100 > common::ValueTarget;

@@ -18,6 +18,12 @@ void ApplyRunSettings(const RunSettings& settings);
 // The stop test: the count is reached and the total is above the value target.
 bool RunFinished();
 
+// True once the run has as many items as its settings' ItemLimit: each report
+// loop asks it last, when the run would otherwise go on, and stops.
+bool ItemLimitReached();
+// Whether the last run stopped there, short of its target.
+bool RunStoppedAtItemLimit();
+
 // True when a run of these settings could never end: its stop rule does not hold
 // at the start and no item the switches allow is worth more than 0 gp. (With
 // every category off the run ends at once, empty.) Applies the settings.

@@ -43,6 +43,9 @@ struct RunSettings {
   double TolerancePercent = DefaultTolerancePercent;
   int Shares = 0;      // the items dealt into 2 to 20 shares; 0: not split
   bool Group = false;  // alike items listed once
+  // The most items the report may list: a run that has that many stops there,
+  // before its target (the server's bound on a report). None: no bound.
+  std::optional<std::int64_t> ItemLimit = std::nullopt;
 
   // The modifier as the item's value is multiplied by it (ValueModifier).
   double ValueModifier() const { return ModifierPercent / 100.0; }

@@ -47,7 +47,10 @@ std::string ReadKeyboardLine() {
   }
 }
 
-void WaitForKeyPress() { NextKey(); }
+void WaitForKeyPress() {
+  NextKey();
+  Keys->EndPress();
+}
 
 int KeyboardChars::Peek() {
   if (!lineOpen_) {
@@ -75,17 +78,22 @@ int KeyboardChars::Get() {
 void KeyboardChars::SkipLine() { lineOpen_ = false; }
 
 void ScriptedKeys::Type(std::string_view text) {
-  for (const char c : text) keys_.push_back(static_cast<unsigned char>(c));
-  keys_.push_back(KeyEnter);
+  for (const char c : text) Key(static_cast<unsigned char>(c));
+  Key(KeyEnter);
 }
 
-void ScriptedKeys::Key(int key) { keys_.push_back(key); }
+void ScriptedKeys::Key(int key) { presses_.push_back({key}); }
+
+void ScriptedKeys::Press(std::vector<int> keys) { presses_.push_back(std::move(keys)); }
 
 int ScriptedKeys::NextKey() {
-  if (keys_.empty()) return KeyboardGone;
-  const int key = keys_.front();
-  keys_.pop_front();
-  return key;
+  while (next_ >= current_.size()) {
+    if (presses_.empty()) return KeyboardGone;
+    current_ = std::move(presses_.front());
+    presses_.pop_front();
+    next_ = 0;
+  }
+  return current_[next_++];
 }
 
 }  // namespace quorvane::screen

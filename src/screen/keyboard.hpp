@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/numbers.hpp"
 
@@ -18,12 +19,17 @@ inline constexpr int KeyboardGone = -4;  // the keyboard can no longer be read a
 // control key. It ends a pause; a typed line ignores it.
 inline constexpr int KeyOther = -5;
 
+// Keys come in presses (see KeyPress in key_decoder.hpp): most presses are one key;
+// Alt and a key is Escape (KeyOther) and that key.
 class KeySource {
  public:
   virtual ~KeySource() = default;
   // Shows the console as it stands, then waits for a key: a character 32-255, a
-  // Tab ('\t') or one of the Key constants above.
+  // Tab ('\t') or one of the Key constants above. The keys of a press come one by one.
   virtual int NextKey() = 0;
+  // Drops the keys left of the press that the last key came from; a source whose
+  // presses are all one key has none.
+  virtual void EndPress() {}
 };
 
 void SetKeySource(KeySource* source);
@@ -34,7 +40,8 @@ void SetKeySource(KeySource* source);
 // Ends the program with status 0 when the keyboard is gone.
 std::string ReadKeyboardLine();
 
-// Waits for one key press, not echoed: any key, Escape and function keys included.
+// Waits for one key press, not echoed: any key, Escape and function keys included;
+// a press of several keys (Alt and a key) is one press.
 void WaitForKeyPress();
 
 // The number reader's source on the keyboard: reads a new line whenever it needs
@@ -53,16 +60,20 @@ class KeyboardChars final : public common::CharSource {
 };
 
 // Scripted keys for tests: each text is typed and ended with Enter unless it is
-// a single key given with Key().
+// a single key given with Key() or a press of several with Press().
 class ScriptedKeys final : public KeySource {
  public:
-  void Type(std::string_view text);  // the characters of text, then Enter
+  void Type(std::string_view text);  // the characters of text, each a press, then Enter
   void Key(int key);
+  void Press(std::vector<int> keys);
   int NextKey() override;
-  bool Empty() const { return keys_.empty(); }
+  void EndPress() override { next_ = current_.size(); }
+  bool Empty() const { return presses_.empty() && next_ >= current_.size(); }
 
  private:
-  std::deque<int> keys_;
+  std::deque<std::vector<int>> presses_;
+  std::vector<int> current_;  // the press that the last key came from
+  std::size_t next_ = 0;      // its next key
 };
 
 }  // namespace quorvane::screen

@@ -5,6 +5,8 @@
 #endif
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include "common/runtime_error.hpp"
 #include "common/signals.hpp"
 #include "screen/console.hpp"
+#include "screen/key_decoder.hpp"
 #include "screen/keyboard.hpp"
 
 namespace quorvane::screen {
@@ -41,13 +44,27 @@ constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COL
 // the report runs and every blocking open act on them.
 void OnSignal(int signal) { common::NoteSignal(signal); }
 
+// A new terminal size, taken at the key reader. Ours rather than curses' own, so that
+// the key reader can hold it off until it waits, like the noted signals.
+volatile std::sig_atomic_t ResizePending = 0;
+void OnResize(int) { ResizePending = 1; }
+
 void Install(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   common::AddNotedSignals(action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked key read must return
+  action.sa_flags = 0;  // no SA_RESTART: a blocked open or write must return
   sigaction(signal, &action, nullptr);
+}
+
+// The signals that the key reader's wait, and only the wait, lets in.
+sigset_t WakingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  common::AddNotedSignals(set);
+  sigaddset(&set, SIGWINCH);
+  return set;
 }
 
 const char* Capability(const char* name) {
@@ -57,8 +74,8 @@ const char* Capability(const char* name) {
 
 bool TooSmall() { return COLS < ScreenColumns || LINES < ScreenRows; }
 
-// Leaves the alternate screen that curses enters, so the last screen stays
-// visible after the program ends.
+// Leaves the alternate screen that curses enters, at its start and on its first
+// refresh after a stop, so the last screen stays visible after the program ends.
 void LeaveAlternateScreen() {
   refresh();
   if (const char* rmcup = Capability("rmcup"); rmcup != nullptr) putp(rmcup);
@@ -73,10 +90,21 @@ void LeaveAlternateScreen() {
 
 // When the terminal is given back: rows 1 to 24 keep the frames, row 25 and
 // everything below it are cleared for the shell, the cursor at row 25, column 1.
-void ClearBelowFrames() {
+void ClearBelowFrames(bool clear = true) {
   if (const char* cup = Capability("cup"); cup != nullptr) putp(tiparm(cup, ScreenRows - 1, 0));
-  if (const char* ed = Capability("ed"); ed != nullptr) putp(ed);
+  if (const char* ed = Capability("ed"); clear && ed != nullptr) putp(ed);
   std::fflush(stdout);
+}
+
+// Gives the terminal back for good. Curses leaves the alternate screen on the way
+// (rmcup), and on some terminal types (xterm-mono, xterm-r6, rxvt: "\E[2J\E[?47l\E8")
+// that clears the screen first: entered just before, the alternate screen is what it
+// clears and leaves, and the normal screen keeps the last screen.
+void GiveTerminalBack() {
+  if (const char* smcup = Capability("smcup"); smcup != nullptr) putp(smcup);
+  std::fflush(stdout);  // before curses writes its own
+  endwin();
+  ClearBelowFrames();
 }
 
 attr_t ColourAttributes(const Cell& cell, short& pair) {
@@ -137,103 +165,131 @@ void Show() {
   refresh();
 }
 
+// Takes a new terminal size, once its signal has come.
+void TakeResize() {
+  if (ResizePending == 0) return;
+  ResizePending = 0;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  ShownChanges = ~std::uint64_t{0};
+}
+
 // The suspend hook: a stop asked at the keyboard, at a key read or during a run.
 void Suspend() {
-  endwin();
-  ClearBelowFrames();
+  // Under a parent process in the same job (make, sh -c), the stop stops the parent too,
+  // and the shell takes the terminal back as soon as the parent has stopped: before
+  // this, or while it runs. Held off, as the terminal library's own handler does,
+  // SIGTTOU cannot stop the restore then (fg would only clear that stop, before the
+  // one below). A shell that has the terminal already is left its screen and its
+  // modes; one that may be writing its prompt now keeps it, as nothing is cleared.
+  sigset_t ttou, before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
+  const bool given = tcgetpgrp(STDIN_FILENO) == getpgrp();
+  if (given) {
+    endwin();
+    // With no parent in the job, the shell waits for this stop before it writes.
+    ClearBelowFrames(getpgid(getppid()) != getpgrp());
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   Install(SIGTSTP, SIG_DFL);
   std::raise(SIGTSTP);
-  // Continued: curses goes back to the alternate screen on its first refresh.
   Install(SIGTSTP, OnSignal);
-  LeaveAlternateScreen();
+  if (given) {
+    // Curses goes back to the alternate screen on its first refresh, taking a new
+    // terminal size on the way.
+    LeaveAlternateScreen();
+  } else {
+    // Curses never gave the terminal up: its modes and the whole screen are made again.
+    reset_prog_mode();
+    ResizePending = 1;
+    TakeResize();
+    clearok(curscr, TRUE);
+  }
   Show();
 }
 
-// No key press: a resize, or a read that brought nothing.
-constexpr int NoKey = -100;
+// What the key reader's wait ended with.
+enum class Woken { Input, Signal, Timeout, Gone };
 
-// An Escape that curses did not turn into a key: the rest of an escape sequence
-// it does not know is already waiting, and belongs to the same key press. Any
-// other key after it is a key of its own, typed ahead, and is put back.
-void SkipRestOfEscapeSequence() {
-  nodelay(stdscr, TRUE);
-  wint_t next = 0;
-  int result = get_wch(&next);
-  if (result == OK && (next == '[' || next == 'O')) {
-    // A control sequence ends with a byte from '@' to '~'; SS3 is one byte long.
-    const bool control = next == '[';
-    while ((result = get_wch(&next)) == OK) {
-      if (!control || (next >= 0x40 && next <= 0x7E)) break;
-    }
-  } else if (result == OK) {
-    unget_wch(static_cast<wchar_t>(next));
-  } else if (result == KEY_CODE_YES) {
-    ungetch(static_cast<int>(next));
+// Waits until standard input can be read, a signal comes or `milliseconds` pass (-1:
+// no limit). The signals are held off from the last look at them to the wait, which
+// lets them in: one that comes while the screen is written wakes the wait at once.
+Woken WaitForInput(int milliseconds) {
+  const sigset_t waking = WakingSignals();
+  sigset_t outside;
+  sigprocmask(SIG_BLOCK, &waking, &outside);
+  if (common::PendingEndSignal != 0 || ResizePending != 0) {
+    sigprocmask(SIG_SETMASK, &outside, nullptr);
+    return Woken::Signal;
   }
-  nodelay(stdscr, FALSE);
-}
-
-int Translate(int result, wint_t key) {
-  if (result == KEY_CODE_YES) {
-    switch (key) {
-      case KEY_RESIZE: return NoKey;
-      case KEY_ENTER: return KeyEnter;
-      case KEY_BACKSPACE: return KeyBackspace;
-      default: return KeyOther;  // cursor, editing and function keys
-    }
-  }
-  if (key == 13 || key == 10) return KeyEnter;
-  if (key == 8 || key == 127) return KeyBackspace;
-  if (key == '\t') return '\t';
-  if (key == 27) {
-    SkipRestOfEscapeSequence();
-    return KeyOther;
-  }
-  if (key >= 32 && key < 127) return static_cast<int>(key);
-  for (int byte = 128; byte < 256; ++byte) {
-    if (common::Cp437ToUnicode[static_cast<std::size_t>(byte)] == key) return byte;
-  }
-  return KeyOther;  // control keys and characters that code page 437 lacks
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  timespec limit{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  const int ready = ppoll(&input, 1, milliseconds < 0 ? nullptr : &limit, &outside);
+  const int error = errno;
+  sigprocmask(SIG_SETMASK, &outside, nullptr);
+  if (ready < 0) return error == EINTR || error == EAGAIN ? Woken::Signal : Woken::Gone;
+  if (ready == 0) return Woken::Timeout;
+  if ((input.revents & POLLNVAL) != 0) return Woken::Gone;
+  return Woken::Input;  // a hang-up or an error too: the read tells which
 }
 
 class TerminalKeys final : public KeySource {
  public:
   int NextKey() override {
-    // A read can fail once without cause right after a suspend; a keyboard that is
-    // gone (end of input, hung-up terminal) fails at once every time.
-    int failures = 0;
     for (;;) {
-      // Checked before the read too: a signal that came while drawing would
-      // otherwise wait for the next key.
       common::EndIfSignalled();
-      if (!waiting_.empty() && !TooSmall()) {
-        const int key = waiting_.front();
-        waiting_.pop_front();
-        return key;
-      }
-      Show();
-      wint_t key = 0;
-      errno = 0;
-      const int result = get_wch(&key);
-      common::EndIfSignalled();
-      if (result == ERR) {
-        if (errno == EINTR) continue;
-        if (++failures < 3) continue;
-        return KeyboardGone;
-      }
-      const int pressed = Translate(result, key);
-      if (pressed == NoKey) continue;
+      TakeResize();
       // Keys typed while the screen cannot be seen whole wait, in order, until it can.
-      if (TooSmall()) {
-        waiting_.push_back(pressed);
-        continue;
+      if (!TooSmall()) {
+        if (next_ < current_.size()) return current_[next_++];
+        if (!pressed_.empty()) {
+          current_ = std::move(pressed_.front().Keys);
+          pressed_.pop_front();
+          next_ = 0;
+          continue;
+        }
       }
-      return pressed;
+      // Only a real end of input loses the keyboard: a hung-up or closed terminal, an
+      // end of file. A signal, a stop and a continue only wake the wait.
+      if (gone_) return KeyboardGone;
+      Show();
+      switch (WaitForInput(decoder_.Holding() ? EscapeDelayMilliseconds : -1)) {
+        case Woken::Signal: break;
+        case Woken::Timeout: Decode(true); break;
+        case Woken::Gone: gone_ = true; break;
+        case Woken::Input: Read(); break;
+      }
     }
   }
 
+  void EndPress() override { next_ = current_.size(); }
+
  private:
-  std::deque<int> waiting_;
+  void Read() {
+    char bytes[256];
+    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count > 0) {
+      decoder_.Add(std::string_view(bytes, static_cast<std::size_t>(count)));
+      Decode(false);
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      Decode(true);
+      gone_ = true;
+    }
+  }
+
+  void Decode(bool waited) {
+    while (std::optional<KeyPress> press = decoder_.Next(waited)) pressed_.push_back(std::move(*press));
+  }
+
+  KeyDecoder decoder_;
+  std::deque<KeyPress> pressed_;  // whole presses not yet begun
+  std::vector<int> current_;      // the press that the last key came from
+  std::size_t next_ = 0;          // its next key
+  bool gone_ = false;
 };
 
 TerminalKeys Keys;
@@ -276,6 +332,7 @@ void StartTerminal() {
   CheckTerminalType();
   // Our handlers first, so curses leaves these signals to us.
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) Install(signal, OnSignal);
+  Install(SIGWINCH, OnResize);
   common::SetSuspendHook(Suspend);
   Terminal = newterm(nullptr, stdout, stdin);
   if (Terminal == nullptr) common::RaiseRuntimeError(common::NoTerminalError, "terminal");
@@ -284,11 +341,10 @@ void StartTerminal() {
     start_color();
     use_default_colors();
   }
+  // Keys are read as the bytes the terminal sends (see TerminalKeys), not through curses.
   cbreak();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
-  set_escdelay(25);
   LeaveAlternateScreen();
   SetKeySource(&Keys);
 }
@@ -297,8 +353,7 @@ void StopTerminal() {
   if (Terminal == nullptr) return;
   SetKeySource(nullptr);
   Show();  // the last screen is what stays, even if no key was read since it was drawn
-  endwin();
-  ClearBelowFrames();
+  GiveTerminalBack();
   delscreen(Terminal);
   common::SetSuspendHook(nullptr);
   Terminal = nullptr;

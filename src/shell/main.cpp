@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "common/descriptors.hpp"
 #include "common/quoting.hpp"
 #include "common/runtime_error.hpp"
 #include "common/signals.hpp"
 #include "common/sinks.hpp"
 #include "generation/dice.hpp"
 #include "screen/terminal.hpp"
+#include "server/serve.hpp"
 #include "shell/batch.hpp"
 #include "shell/menu.hpp"
 #include "shell/options.hpp"
@@ -39,6 +41,7 @@ int Run(const quorvane::shell::CommandLine& line) {
     case RunMode::Check: shell::RunCheck(line); return 0;
     case RunMode::Odds: shell::RunOdds(line); return 0;
     case RunMode::Report: shell::RunBatchReport(line); return 0;
+    case RunMode::Serve: return server::Serve(line);
     default: break;
   }
   if (!screen::HaveTerminal()) {
@@ -54,6 +57,7 @@ int Run(const quorvane::shell::CommandLine& line) {
 
 int main(int argc, char** argv) {
   using namespace quorvane;
+  common::OpenClosedStandardDescriptors();
   shell::RunMode mode = shell::RunMode::Menu;
   common::IgnoreWriteFaultSignals();
   try {

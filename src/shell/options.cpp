@@ -1,5 +1,7 @@
 #include "shell/options.hpp"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -14,13 +16,18 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::uint32_t ParseSeed(std::string_view text) {
+// Decimal digits only, from 0 to max; none if the text is anything else.
+std::optional<std::uint64_t> ParseDecimal(std::string_view text, std::uint64_t max) {
   std::uint64_t value = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size() || value > 0xFFFFFFFFull) {
-    throw UsageError("--seed needs a whole number from 0 to 4294967295, not " + Quoted(text));
-  }
-  return static_cast<std::uint32_t>(value);
+  if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size() || value > max) return {};
+  return value;
+}
+
+std::uint32_t ParseSeed(std::string_view text) {
+  const auto value = ParseDecimal(text, 0xFFFFFFFFull);
+  if (!value) throw UsageError("--seed needs a whole number from 0 to 4294967295, not " + Quoted(text));
+  return static_cast<std::uint32_t>(*value);
 }
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -69,7 +76,7 @@ common::CategorySwitches ParseCategories(std::string_view option, std::string_vi
 struct ParseState {
   CommandLine Line;
   std::optional<common::CategorySwitches> Only, Exclude;
-  bool Check = false, Odds = false, Help = false, Version = false;
+  bool Check = false, Odds = false, Help = false, Version = false, Serve = false;
   bool ToleranceGiven = false;
 };
 
@@ -177,6 +184,30 @@ void SetOdds(ParseState& state, std::string_view) { state.Odds = true; }
 void SetHelp(ParseState& state, std::string_view) { state.Help = true; }
 void SetVersion(ParseState& state, std::string_view) { state.Version = true; }
 
+void SetPort(ParseState& state, std::string_view text) {
+  const auto port = ParseDecimal(text, 65535);
+  if (!port) throw UsageError("--port needs a port number from 0 to 65535, not " + Quoted(text));
+  state.Line.Serve.Port = static_cast<std::uint16_t>(*port);
+}
+
+void SetBind(ParseState& state, std::string_view text) {
+  // A name other than localhost could resolve anywhere; the Host check needs the address itself.
+  const std::string address = text == "localhost" ? "127.0.0.1" : std::string(text);
+  unsigned char bytes[sizeof(in6_addr)];
+  if (inet_pton(AF_INET, address.c_str(), bytes) != 1 && inet_pton(AF_INET6, address.c_str(), bytes) != 1) {
+    throw UsageError("--bind needs an IP address such as 127.0.0.1 or 0.0.0.0, not " + Quoted(text));
+  }
+  state.Line.Serve.BindAddress = address;
+}
+
+void SetMaxItems(ParseState& state, std::string_view text) {
+  const auto count = ParseDecimal(text, 2147483647);
+  if (!count || *count == 0) {
+    throw UsageError("--max-items needs a whole number from 1 to 2147483647, not " + Quoted(text));
+  }
+  state.Line.Serve.MaxItems = static_cast<std::int64_t>(*count);
+}
+
 // clang-format off
 constexpr OptionScope Report = OptionScope::Report, Program = OptionScope::Program;
 constexpr std::array OptionTable = {
@@ -205,6 +236,16 @@ constexpr std::array OptionTable = {
     Option{"--help",      "-h", "",       Program, "show this help",                                             SetHelp},
     Option{"--version",   "",   "",       Program, "show the version",                                           SetVersion},
 };
+
+// quorvane serve's own.
+constexpr std::array ServeOptionTable = {
+    Option{"--port",      "",   "N",       Program, "listen on port N (0: a free port)",                         SetPort},
+    Option{"--bind",      "",   "ADDRESS", Program, "listen on ADDRESS: 127.0.0.1 is this machine only,\n"
+                                                    "0.0.0.0 every network it is on",                           SetBind},
+    Option{"--data",      "",   "FILE",    Program, "read the item tables from FILE",                            SetDataFile},
+    Option{"--max-items", "",   "N",       Program, "refuse a report of more than N items",                      SetMaxItems},
+    Option{"--help",      "-h", "",        Program, "show this help",                                            SetHelp},
+};
 // clang-format on
 
 // The number of single-character edits between two words.
@@ -223,10 +264,10 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-[[noreturn]] void UnknownOption(std::string_view name) {
+std::string UnknownIn(std::span<const Option> table, std::string_view name) {
   const Option* nearest = nullptr;
   std::size_t distance = 3;  // suggest only what a slip of two keys explains
-  for (const Option& option : OptionTable) {
+  for (const Option& option : table) {
     const std::size_t d = EditDistance(name, option.Name);
     if (d < distance) {
       distance = d;
@@ -234,25 +275,25 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
     }
   }
   if (nearest != nullptr) {
-    throw UsageError("unknown option " + std::string(name) + "; did you mean " + std::string(nearest->Name) + "?");
+    return "unknown option " + std::string(name) + "; did you mean " + std::string(nearest->Name) + "?";
   }
-  throw UsageError("unknown option " + std::string(name) + " (see --help)");
+  return "unknown option " + std::string(name) + " (see --help)";
 }
 
 // An option by its name, its short name, or (as getopt_long takes them) any
 // abbreviation of a long name that fits that one option alone.
-const Option& FindOption(std::string_view name) {
-  for (const Option& option : OptionTable) {
+const Option& FindOption(std::span<const Option> table, std::string_view name) {
+  for (const Option& option : table) {
     if (name == option.Name || (!option.ShortName.empty() && name == option.ShortName)) return option;
   }
   std::vector<const Option*> candidates;
   if (name.starts_with("--") && name.size() > 2) {
-    for (const Option& option : OptionTable) {
+    for (const Option& option : table) {
       if (option.Name.starts_with(name)) candidates.push_back(&option);
     }
   }
   if (candidates.size() == 1) return *candidates.front();
-  if (candidates.empty()) UnknownOption(name);
+  if (candidates.empty()) throw UsageError(UnknownIn(table, name));
   std::string names;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     names += i == 0 ? "" : i + 1 == candidates.size() ? " or " : ", ";
@@ -269,6 +310,7 @@ RunMode ModeOf(const ParseState& state) {
   const report::RunSettings& settings = state.Line.Settings;
   if (state.Help) return RunMode::Help;
   if (state.Version) return RunMode::Version;
+  if (state.Serve) return RunMode::Serve;
   if (settings.Count && settings.Value) throw UsageError("--count and --value exclude each other");
   if (settings.Budget && (settings.Count || settings.Value)) {
     throw UsageError(std::string("--budget and ") + (settings.Count ? "--count" : "--value") + " exclude each other");
@@ -311,16 +353,11 @@ void RefuseWithoutCategories(const report::RunSettings& settings) {
   }
 }
 
-}  // namespace
-
-std::span<const Option> Options() { return OptionTable; }
-
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  ParseState state;
-  CommandLine& line = state.Line;
+// Every argument as an option of the table. --help and --version win over
+// anything else on the line, a faulty argument included: the first fault is
+// reported only when neither is there.
+void ReadOptions(ParseState& state, std::span<const Option> table, std::span<const std::string> arguments) {
   bool optionsEnded = false;
-  // --help and --version win over anything else on the line, a faulty argument
-  // included: the first fault is reported only when neither is there.
   std::optional<UsageError> firstFault;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -338,7 +375,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         attached = name.substr(equals + 1);
         name = name.substr(0, equals);
       }
-      const Option& option = FindOption(name);
+      const Option& option = FindOption(table, name);
       if (option.Argument.empty()) {
         if (attached) throw UsageError(std::string(option.Name) + " takes no value");
         option.Set(state, {});
@@ -353,6 +390,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   if (firstFault && !state.Help && !state.Version) throw *firstFault;
+}
+
+}  // namespace
+
+std::span<const Option> Options() { return OptionTable; }
+std::span<const Option> ServeOptions() { return ServeOptionTable; }
+
+std::string UnknownOptionText(std::string_view name) { return UnknownIn(OptionTable, name); }
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  ParseState state;
+  CommandLine& line = state.Line;
+  if (!arguments.empty() && arguments[0] == ServeCommand) {
+    state.Serve = true;
+    ReadOptions(state, ServeOptionTable, std::span(arguments).subspan(1));
+    line.Mode = ModeOf(state);
+    return std::move(line);
+  }
+  ReadOptions(state, OptionTable, arguments);
   ApplyCategoryLists(state);
   line.Mode = ModeOf(state);
   if (line.Mode == RunMode::Help || line.Mode == RunMode::Version) return std::move(line);
@@ -420,18 +476,18 @@ std::string DefaultOf(const Option& option) {
     return percent;
   }
   if (option.Set == SetFormat) return std::string(defaults.Format->Name);
+  const ServeSettings serve;
+  if (option.Set == SetPort) return std::to_string(serve.Port);
+  if (option.Set == SetBind) return serve.BindAddress;
+  if (option.Set == SetMaxItems) return std::to_string(serve.MaxItems);
   return {};
 }
 
-}  // namespace
-
-std::string HelpText() {
+// One line an option (more where its help has more), its help in a column.
+std::string OptionLines(std::span<const Option> table) {
   constexpr std::size_t HelpColumn = 22;
-  std::string text =
-      "Usage: quorvane [OPTION]...\n"
-      "Random magic treasure for the referee of a fantasy role-playing game.\n"
-      "Run with no option, it shows the menu on an 80x25 terminal.\n\n";
-  for (const Option& option : OptionTable) {
+  std::string text;
+  for (const Option& option : table) {
     std::string names = "  ";
     if (!option.ShortName.empty()) names += std::string(option.ShortName) + ", ";
     names += option.Name;
@@ -449,7 +505,25 @@ std::string HelpText() {
     if (const std::string byDefault = DefaultOf(option); !byDefault.empty()) text += " (default: " + byDefault + ")";
     text += '\n';
   }
-  text += "  --                  end of the options\n\nFORMAT is one of " + FormatNames() + ".\n";
+  return text;
+}
+
+}  // namespace
+
+std::string HelpText() {
+  std::string text =
+      "Usage: quorvane [OPTION]...\n"
+      "       quorvane serve [--port N] [--bind ADDRESS] [--data FILE] [--max-items N]\n"
+      "Random magic treasure for the referee of a fantasy role-playing game.\n"
+      "Run with no option, it shows the menu on an 80x25 terminal.\n\n";
+  text += OptionLines(OptionTable);
+  text += "  --                  end of the options\n\n";
+  text += Wrapped(
+      "quorvane serve: a page for the browser and a JSON API, on http://127.0.0.1:8080/ until Ctrl-C; the report "
+      "options above, those that name no file, are its query parameters "
+      "(http://127.0.0.1:8080/?seed=7&count=5&only=rings).");
+  text += OptionLines(ServeOptionTable);
+  text += "\nFORMAT is one of " + FormatNames() + ".\n";
   text += Wrapped("LIST is comma-separated names (in any letter case) or numbers: " +
                   CategoryList([](int n) { return " (" + std::to_string(n) + ")"; }) +
                   ". An option given twice keeps its last value.");

@@ -21,7 +21,14 @@ struct UsageError : std::runtime_error {
 };
 
 // What the program does, one thing per run.
-enum class RunMode { Menu, Report, Check, Odds, Help, Version };
+enum class RunMode { Menu, Report, Check, Odds, Serve, Help, Version };
+
+// `quorvane serve`: where the page and the API listen, and how large a report may be.
+struct ServeSettings {
+  std::string BindAddress{"127.0.0.1"};
+  std::uint16_t Port = 8080;  // 0: a free port that the kernel picks
+  std::int64_t MaxItems = 100000;
+};
 
 struct CommandLine {
   RunMode Mode = RunMode::Menu;
@@ -32,13 +39,16 @@ struct CommandLine {
   // dice at start-up in every mode.
   report::RunSettings Settings;
   bool FormatGiven = false;
+  ServeSettings Serve;
 };
 
 // A command line being read (the options' setters work on it).
 struct ParseState;
 
 // What an option is to: a report's settings (RunSettings, which a report asked
-// for by other means than the command line takes too), or the program's run.
+// for by other means than the command line takes too: the server's query
+// parameters are these), or the program's run (a file, another mode), which no
+// request to the server may set.
 enum class OptionScope { Report, Program };
 
 // One option: its names, its argument (empty for a switch), its help, and what
@@ -53,7 +63,13 @@ struct Option {
   void (*Set)(ParseState& state, std::string_view argument);
 };
 
+// The options of a run, and those of `quorvane serve` (its first argument).
 std::span<const Option> Options();
+std::span<const Option> ServeOptions();
+inline constexpr std::string_view ServeCommand = "serve";
+
+// The usage error's text for an option that the run's table does not hold.
+std::string UnknownOptionText(std::string_view name);
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 

@@ -19,10 +19,22 @@ std::string Environment(const char* name) {
   return value == nullptr ? std::string{} : std::string{value};
 }
 
-// Anything but a plain absence counts, so that reading it reports what is wrong.
+// Whether the candidate is there, so that reading it reports whatever is wrong
+// with it. A folder on its way that cannot be searched (no permission, a name too
+// long, no folder at all, links that loop) is no file there, and the search goes
+// on; a quorvane.dat that is there but cannot be looked at (a link that loops)
+// is, and its error is reported.
 bool Exists(const std::string& path) {
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR);
+  if (::stat(path.c_str(), &status) == 0) return true;
+  switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case ENAMETOOLONG: return false;
+    case ELOOP: return ::lstat(path.c_str(), &status) == 0;  // the name itself, not its folder
+    default: return true;
+  }
 }
 
 std::string WithoutTrailingSlashes(std::string folder) {

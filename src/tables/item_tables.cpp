@@ -25,9 +25,12 @@ void NoteTablesChanged() { ++TablesEdition; }
 
 namespace {
 
+constexpr std::string_view BoundText =
+    "table 21 has not ended within the first 16 MiB of the file, the most that is read of a data file";
+
 // Error 106 at where, with the detail for the table author: where, then what is wrong.
-[[noreturn]] void RefuseAt(const std::string& where, const std::string& what) {
-  common::RaiseRuntimeError(common::InvalidNumberError, where, common::Escaped(where) + ": " + what);
+[[noreturn]] void RefuseAt(const std::string& where, std::string_view what) {
+  common::RaiseRuntimeError(common::InvalidNumberError, where, common::Escaped(where) + ": " + std::string(what));
 }
 
 }  // namespace
@@ -39,12 +42,24 @@ FileChars::FileChars(std::string name, std::string bytes, std::size_t piece)
 
 bool FileChars::Refill() {
   if (atEnd_) return false;
-  if (bytesRead_ >= MaxDataFileBytes) {
-    RefuseAt(Location(),
-             "table 21 has not ended within the first 16 MiB of the file, the most that is read of a "
-             "data file");
+  if (bytesRead_ >= MaxDataFileBytes) return PastTheBound();
+  return ReadSome(std::min(BufferSize, MaxDataFileBytes - bytesRead_)) != 0;
+}
+
+bool FileChars::PastTheBound() {
+  // One byte past the bound is looked at, to learn whether the file ends there
+  // or a token ends there (a blank or a line end follows it): a table 21 whose
+  // last value ends at the bound loads. Whatever needs more is refused.
+  if (bytesRead_ > MaxDataFileBytes || ReadSome(1) == 0) {
+    if (atEnd_) return false;
+    RefuseAt(Location(), BoundText);
   }
-  const std::size_t wanted = std::min(BufferSize, MaxDataFileBytes - bytesRead_);
+  const int next = static_cast<unsigned char>(buffer_[0]);
+  if (next > ' ' && next != common::CtrlZ) RefuseAt(Location(), BoundText);
+  return true;
+}
+
+std::size_t FileChars::ReadSome(std::size_t wanted) {
   std::size_t got = 0;
   if (fd_ >= 0) {
     for (;;) {
@@ -63,12 +78,12 @@ bool FileChars::Refill() {
   }
   if (got == 0) {
     atEnd_ = true;
-    return false;
+    return 0;
   }
   start_ = 0;
   end_ = got;
   bytesRead_ += got;
-  return true;
+  return got;
 }
 
 int FileChars::Peek() {
@@ -102,7 +117,11 @@ int FileChars::Get() {
 }
 
 void FileChars::SkipLine() {
-  for (int c = Get(); c != common::EndOfInput && c != '\r'; c = Get()) {
+  for (;;) {
+    // Past the bound the rest of a line is not read: what follows needs nothing of it.
+    if (start_ == end_ && bytesRead_ > MaxDataFileBytes) return;
+    const int c = Get();
+    if (c == common::EndOfInput || c == '\r') return;
   }
 }
 

@@ -56,7 +56,9 @@ extern std::array<std::array<ItemRow, MaxRows + 1>, TableCount + 1> ItemTables;
 extern std::string DataFileName;
 
 // The most of a data file that is read: a file that has not finished table 21
-// within it is refused (error 106), so that no input, however long, is read for ever.
+// within it is refused (error 106), so that no input, however long, is read for
+// ever. One byte past it is looked at, to learn whether the file or its last
+// token ends at the bound.
 inline constexpr std::size_t MaxDataFileBytes = std::size_t{16} << 20;
 
 // Fills ItemTables from DataFileName, read as a stream up to the last row of
@@ -108,7 +110,9 @@ class FileChars final : public common::CharSource {
   bool LineFeedsWithoutReturns() const;
 
  private:
-  bool Refill();  // false at the end of the file
+  bool Refill();                             // false at the end of the file
+  bool PastTheBound();                       // Refill at the bound: one byte more at most
+  std::size_t ReadSome(std::size_t wanted);  // into the buffer; 0 at the end of the file
 
   std::string name_;
   int fd_ = -1;

@@ -417,11 +417,27 @@ TEST_P(UnwritableOutput, IsARuntimeError) {
 
 INSTANTIATE_TEST_SUITE_P(Batch, UnwritableOutput,
                          ::testing::Values(Unwritable{"HelpToFullDisk", "--help", false, 28},
-                                           Unwritable{"VersionToFullDisk", "--version", false, 28},
-                                           Unwritable{"HelpToClosedOutput", "--help", true, EBADF}),
+                                           Unwritable{"VersionToFullDisk", "--version", false, 28}),
                          [](const ::testing::TestParamInfo<Unwritable>& param) {
                            return std::string(param.param.name);
                          });
+
+// A standard output that is closed at the start is /dev/null: what goes there is lost
+// as a shell's >/dev/null would lose it, and no file opened later (the data file) takes
+// its number and gets written to.
+class ClosedOutput : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ClosedOutput, IsNullOutput) {
+  TempDir dir;
+  const pid_t pid = Spawn(dir, GetParam(), -1);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitForStatus(pid), 0);
+  EXPECT_EQ(dir.ReadFile("stderr.txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, ClosedOutput,
+                         ::testing::Values(std::vector<std::string>{"--help"}, std::vector<std::string>{"--count", "3"},
+                                           std::vector<std::string>{"--check", "--format", "json"}));
 
 // A path or an argument that holds escape sequences reaches the terminal escaped, in
 // every message that shows it; a title-setting sequence would otherwise retitle it.

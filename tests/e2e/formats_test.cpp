@@ -176,6 +176,26 @@ TEST(Formats, CodePage437BeyondLatin1IsUtf8InEveryFormat) {
   }
 }
 
+// A value target below nothing is met before the first item: every format says
+// so with its heading and its totals of nothing.
+TEST(Formats, AReportOfNoItemsInEveryFormat) {
+  const struct {
+    const char* format;
+    const char* report;
+  } cases[] = {
+      {"text",     "Magical Treasure\n\n\nNumber of Items: 0\nTotal Gold Piece Value:        0\n" },
+      {"json",     "{\"items\":[],\"count\":0,\"total_gp\":0,\"seed\":1}\n"                       },
+      {"csv",      "text,value_gp,category,table,row\r\n"                                         },
+      {"markdown", "| # | Item | Value (gp) |\n| ---: | --- | ---: |\n\n**0 items, total 0 gp**\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const Finished run = RunShipped(dir, {"--seed", "1", "--value", "-5", "--format", c.format});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.report) << c.format;
+  }
+}
+
 struct MarkdownCase {
   const char* name;
   std::vector<std::string> args;

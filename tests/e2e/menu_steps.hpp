@@ -7,6 +7,7 @@
 
 #include <array>
 #include <csignal>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ namespace quorvane::e2e {
 inline constexpr int kInteriorCol = 2;
 inline constexpr int kInteriorWidth = 78;
 inline constexpr int kPromptRow = 22;  // first interior row of window 4
+inline constexpr int kReportTop = 6;   // first interior row of window 2
 inline constexpr std::string_view kOptionPrompt = " Which option? ";
 inline constexpr std::string_view kCountPrompt = " How many items do you want to print out? ";
 inline constexpr std::string_view kPause = " Press any key to continue";
@@ -59,6 +61,14 @@ inline ::testing::AssertionResult Answer(TmuxSession& s, std::string_view prompt
   if (auto seen = s.WaitFor(std::string(prompt) + entry); !seen) return seen;
   s.Press("Enter");
   return ::testing::AssertionSuccess();
+}
+
+// A page pause is up once its text is in window 4 and the cursor waits after it.
+inline ::testing::AssertionResult WaitForPause(TmuxSession& s, const std::function<bool(const Screen&)>& page,
+                                               std::string_view what) {
+  auto shown = s.WaitFor([&page](const Screen& scr) { return page(scr) && RowIs(scr, kPromptRow, kPause); }, what);
+  if (!shown) return shown;
+  return s.WaitForCursor(kPromptRow, kInteriorCol + static_cast<int>(kPause.size()));
 }
 
 // Option 12 with `count` from the menu.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,6 @@
 namespace quorvane::e2e {
 namespace {
 
-constexpr int kReportTop = 6;  // first interior row of window 2
 constexpr int kReportBottom = 19;
 constexpr std::string_view kModifierPrompt = " Enter the new magic item value modifier: ";
 constexpr std::string_view kConsoleLine = " <10>  Change device to print to.                    (Console)";
@@ -43,14 +43,6 @@ std::string TotalLine(long long total) {
   std::string number = std::to_string(total);
   if (number.size() < 8) number.insert(0, 8 - number.size(), ' ');
   return "Total Gold Piece Value: " + number;
-}
-
-// A page pause is up once its text is in window 4 and the cursor waits after it.
-::testing::AssertionResult WaitForPause(TmuxSession& s, const std::function<bool(const Screen&)>& page,
-                                        std::string_view what) {
-  auto shown = s.WaitFor([&page](const Screen& scr) { return page(scr) && RowIs(scr, kPromptRow, kPause); }, what);
-  if (!shown) return shown;
-  return s.WaitForCursor(kPromptRow, kInteriorCol + static_cast<int>(kPause.size()));
 }
 
 TEST(Report, ConsoleRunOfTwelvePausesAfterElevenAndAtTheEnd) {
@@ -218,34 +210,42 @@ TEST(Report, LettersForTheCountEndWithRuntimeError106) {
 }
 
 // Every key press ends a pause, keys that arrive as escape sequences included, and each
-// ends one pause only: after each press the next page is up, not a later one.
+// ends one pause only: after each press the next page is up, not a later one. A press is
+// what one key sends: Alt and a key, a mouse report, Escape and a key typed with it.
 TEST(Report, AnyKeyEndsAPauseAndOnlyOne) {
+  constexpr int kCount = 120;
   TmuxSession s;
   Report expected;
-  ASSERT_TRUE(ParseReport(BatchReport(s.Dir(), {"--seed", "7", "--count", "60"}), "\r\n", &expected));
-  ASSERT_EQ(expected.items.size(), 60u);
+  ASSERT_TRUE(ParseReport(BatchReport(s.Dir(), {"--seed", "7", "--count", std::to_string(kCount)}), "\r\n", &expected));
+  ASSERT_EQ(expected.items.size(), static_cast<std::size_t>(kCount));
   ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {"--seed", "7"})));
   ASSERT_TRUE(WaitForMenu(s));
   ASSERT_TRUE(Answer(s, kOptionPrompt, "10"));
-  ASSERT_TRUE(AskForItems(s, 60));
+  ASSERT_TRUE(AskForItems(s, kCount));
   ASSERT_TRUE(WaitForPause(
       s, [&](const Screen& scr) { return RowIs(scr, 18, " " + expected.items[10]); }, "the first page"));
 
   struct Press {
     const char* key;
-    bool literal;          // typed as text rather than a tmux key name
-    std::size_t next_top;  // the item at the top of the next page; 60: the footer page
+    bool literal;          // typed as text in one write rather than a tmux key name
+    std::size_t next_top;  // the item at the top of the next page; kCount: the footer page
   };
-  // An escape sequence that curses does not know arrives as Escape and the rest.
   const std::vector<Press> presses{
-      {"Escape",     false, 11},
-      {"Up",         false, 24},
-      {"\x1b[99;9~", true,  37},
-      {"F5",         false, 50},
-      {"C-a",        false, 60},
+      {"Escape",        false, 11    },
+      {"Up",            false, 24    },
+      {"\x1b[99;9~",    true,  37    }, // a sequence no terminal type knows
+      {"F5",            false, 50    },
+      {"M-x",           false, 63    }, // Alt and x: Escape and x
+      {"\x1b"
+       "3",      true,  76    }, // Escape and a key typed with it
+      {"\x1b[M !!",     true,  89    }, // a mouse click as the oldest reports give it
+      {"\x1b[<0;10;5M", true,  102   }, // and as the extended ones do
+      {"\x1b\x1b[A",    true,  115   }, // Alt and a cursor key
+      {"C-a",           false, kCount},
   };
   for (const Press& p : presses) {
     SCOPED_TRACE(std::string("key ") + (p.literal ? "(sequence)" : p.key));
+    const auto pressed = std::chrono::steady_clock::now();
     if (p.literal) {
       s.Type(p.key);
     } else {
@@ -257,7 +257,13 @@ TEST(Report, AnyKeyEndsAPauseAndOnlyOne) {
           "the next page"));
     } else {
       ASSERT_TRUE(WaitForPause(
-          s, [](const Screen& scr) { return RowIs(scr, 7, " Number of Items: 60"); }, "the footer"));
+          s, [](const Screen& scr) { return RowIs(scr, 7, " Number of Items: " + std::to_string(kCount)); },
+          "the footer"));
+    }
+    // Escape alone ends the pause at once, not after the terminal library's delay of a
+    // second for the rest of a sequence.
+    if (std::string_view(p.key) == "Escape") {
+      EXPECT_LT(std::chrono::steady_clock::now() - pressed, 500ms);
     }
   }
   s.Press("Tab");

@@ -160,7 +160,15 @@ TEST(Startup, TogglesCategoryAndDeviceTwice) {
   ASSERT_TRUE(s.WaitFor(
       [](const Screen& scr) { return PromptEntry(scr) == std::string() && MenuShown(scr, MenuWith(3, "No )")); },
       "the menu again after \"3\""));
-  ASSERT_TRUE(Choose(s, "3", DefaultMenu()));
+  // Escape and then a key typed with it in one write: the key is typed.
+  s.Type(
+      "\x1b"
+      "3");
+  ASSERT_TRUE(Echoed(s, "3"));
+  s.Press("Enter");
+  ASSERT_TRUE(
+      s.WaitFor([](const Screen& scr) { return PromptEntry(scr) == std::string() && MenuShown(scr, DefaultMenu()); },
+                "the menu again after Escape and \"3\""));
   ASSERT_TRUE(Choose(s, "10", MenuWith(10, "Console)")));
   ASSERT_TRUE(Choose(s, "10", DefaultMenu()));
 
@@ -297,12 +305,14 @@ TEST(Startup, RowTwentyFiveKeepsWhatWasThereUntilTheEnd) {
 
 // On a terminal larger than the screen, every row from 25 down is cleared at the end,
 // whether option 14, a signal or a run-time error ends the program; rows 1 to 24 keep
-// the frames.
+// the frames, even when the error comes before any key is read (the last screen is
+// shown before the terminal is given back).
 struct Leaving {
   const char* name;
   const char* option;  // typed at the option prompt; nothing: SIGTERM
   int status;
   const char* message;  // what stands on row 25 afterwards
+  const char* data = QUORVANE_DATA_FILE;
 };
 
 void PrintTo(const Leaving& c, std::ostream* os) { *os << c.name; }
@@ -321,10 +331,15 @@ TEST_P(LeavingLargeTerminal, ClearsFromRowTwentyFiveDown) {
   s.SetSize(100, 40);
   // Every row of the terminal full of old text first.
   ASSERT_NO_FATAL_FAILURE(s.Start(
-      Args(s, {}), "",
+      {"--data", c.data, "--printer", (s.Dir() / "Lpt1").string()}, "",
       "i=1; while [ $i -le 40 ]; do printf '\\033[%d;1H%s' $i " + kOldText + "; i=$((i+1)); done; printf '\\033[H'; "));
-  ASSERT_TRUE(s.WaitFor(kOptionPrompt));
-  if (c.option != nullptr) {
+  // A start-up error: the windows are drawn, the tables cannot be read, no key is read.
+  const bool startUpError = c.status == 2;
+  if (!startUpError) {
+    ASSERT_TRUE(s.WaitFor(kOptionPrompt));
+  }
+  if (startUpError) {
+  } else if (c.option != nullptr) {
     s.Type(c.option);
     s.Press("Enter");
     if (std::string_view(c.option) == "12") {
@@ -347,11 +362,57 @@ TEST_P(LeavingLargeTerminal, ClearsFromRowTwentyFiveDown) {
   EXPECT_EQ(s.Cursor(), std::make_pair(c.message[0] == '\0' ? 25 : 26, 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Startup, LeavingLargeTerminal,
-                         ::testing::Values(Leaving{"OptionFourteen", "14", 0, ""},
-                                           Leaving{"Term", nullptr, 128 + SIGTERM, ""},
-                                           Leaving{"RuntimeError", "12", 106, "Runtime error 106 at keyboard."}),
-                         [](const ::testing::TestParamInfo<Leaving>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Startup, LeavingLargeTerminal,
+    ::testing::Values(Leaving{"OptionFourteen", "14", 0, ""}, Leaving{"Term", nullptr, 128 + SIGTERM, ""},
+                      Leaving{"RuntimeError", "12", 106, "Runtime error 106 at keyboard."},
+                      Leaving{"StartUpError", nullptr, 2, "Runtime error 2 at missing.dat.", "missing.dat"}),
+    [](const ::testing::TestParamInfo<Leaving>& param) { return std::string(param.param.name); });
+
+// Whatever the terminal type, the program ends with the screen keeping what it showed:
+// some types' exit sequence clears the screen before it leaves the alternate screen
+// (xterm-mono, xterm-r6, rxvt: "\E[2J\E[?47l\E8"); others do not.
+struct LeavingType {
+  const char* name;
+  const char* term;
+  const char* option;  // typed at the option prompt; "12" is followed by letters for the count
+  int status;
+  const char* message;  // what stands on row 25 afterwards
+};
+
+void PrintTo(const LeavingType& c, std::ostream* os) { *os << c.name; }
+
+class LeavingAnyTerminalType : public ::testing::TestWithParam<LeavingType> {};
+
+TEST_P(LeavingAnyTerminalType, KeepsTheLastScreen) {
+  const LeavingType& c = GetParam();
+  TmuxSession s;
+  s.SetSize(80, 30);  // room for the message below the frames
+  ASSERT_NO_FATAL_FAILURE(s.Start(Args(s, {}), "", std::string("export TERM=") + c.term + "; "));
+  ASSERT_TRUE(WaitForMenu(s));
+  ASSERT_TRUE(Answer(s, kOptionPrompt, c.option));
+  if (std::string_view(c.option) == "12") {
+    ASSERT_TRUE(Answer(s, kCountPrompt, "x"));
+  }
+  ASSERT_EQ(s.WaitForExit(), c.status);
+  const Screen screen = s.Capture();
+  EXPECT_EQ(screen.At(1, 1).ch, "╔") << screen.Dump();
+  EXPECT_EQ(screen.At(24, 80).ch, "╝") << screen.Dump();
+  EXPECT_TRUE(MenuShown(screen, DefaultMenu()));
+  EXPECT_EQ(screen.Row(25), Padded(c.message, Screen::kCols)) << screen.Dump();
+  EXPECT_TRUE(s.TerminalRestored());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Startup, LeavingAnyTerminalType, ::testing::Values(
+    LeavingType{"XtermMonoOptionFourteen",   "xterm-mono",     "14", 0,   ""},
+    LeavingType{"XtermMonoRuntimeError",     "xterm-mono",     "12", 106, "Runtime error 106 at keyboard."},
+    LeavingType{"XtermR6OptionFourteen",     "xterm-r6",       "14", 0,   ""},
+    LeavingType{"RxvtRuntimeError",          "rxvt",           "12", 106, "Runtime error 106 at keyboard."},
+    LeavingType{"Xterm256OptionFourteen",    "xterm-256color", "14", 0,   ""},
+    LeavingType{"LinuxRuntimeError",         "linux",          "12", 106, "Runtime error 106 at keyboard."}),
+    [](const ::testing::TestParamInfo<LeavingType>& param) { return std::string(param.param.name); });
+// clang-format on
 
 // A terminal type the program cannot use is refused in one line that names it, before
 // anything is drawn.

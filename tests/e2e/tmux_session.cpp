@@ -460,12 +460,17 @@ void TmuxSession::Start(const std::vector<std::string>& args, const std::string&
                   ProgramCommand(args, shell_suffix) + "; " + StatusCommand()});
 }
 
-void TmuxSession::StartInShell(const std::vector<std::string>& args) {
+void TmuxSession::StartInShell(const std::vector<std::string>& args, Parent parent) {
+  parent_ = parent;
   ASSERT_NO_FATAL_FAILURE(
       NewSession({"env", "-u", "TMUX", "-u", "TMUX_PANE", "PS1=$ ", "bash", "--norc", "--noprofile", "-i"}));
   // The program alone is the job, as when a person starts it: a list or a subshell
   // would be reported stopped, or go on, before the program itself has stopped.
-  Type(ModesCommand() + ProgramCommand(args, ""));
+  std::string command = ProgramCommand(args, "");
+  // A command after the program keeps sh waiting as its parent, in the program's process
+  // group: the shell's job is sh, which a Ctrl-Z stops first.
+  if (parent == Parent::SubShell) command = "sh -c " + ShellQuote(command + "; exit $?");
+  Type(ModesCommand() + command);
   Press("Enter");
 }
 
@@ -491,6 +496,11 @@ void TmuxSession::RecordStatusFromShell() {
 ::testing::AssertionResult TmuxSession::Suspend() {
   Press("C-z");
   if (auto stopped = WaitFor("Stopped"); !stopped) return stopped;
+  if (auto stopped = WaitFor([this](const Screen&) { return ProgramState() == 'T'; }, "the program stopped");
+      !stopped) {
+    return stopped;
+  }
+  if (parent_ == Parent::SubShell) return ::testing::AssertionSuccess();
   return WaitForShellPrompt();
 }
 
@@ -504,6 +514,17 @@ void TmuxSession::Type(std::string_view text) {
   EXPECT_EQ(rc, 0) << "send-keys -l failed: " << out;
 }
 
+void TmuxSession::TypeBytes(std::string_view bytes) {
+  std::vector<std::string> args{"send-keys", "-t", kSessionName, "-H"};
+  for (const char c : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+    args.emplace_back(hex);
+  }
+  auto [rc, out] = Tmux(args);
+  EXPECT_EQ(rc, 0) << "send-keys -H failed: " << out;
+}
+
 void TmuxSession::Press(std::string_view key) {
   auto [rc, out] = Tmux({"send-keys", "-t", kSessionName, std::string(key)});
   EXPECT_EQ(rc, 0) << "send-keys " << key << " failed: " << out;
@@ -514,14 +535,42 @@ void TmuxSession::Resize(int cols, int rows) {
   EXPECT_EQ(rc, 0) << "resize-window failed: " << out;
 }
 
+namespace {
+
+// The first child of process `pid`, or -1.
+int FirstChild(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  int child = 0;
+  if (!(in >> child) || child <= 0) return -1;
+  return child;
+}
+
+std::string CommandName(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+}  // namespace
+
 int TmuxSession::ProgramPid() const {
   if (pane_pid_ <= 0) return -1;
-  const std::string children =
-      "/proc/" + std::to_string(pane_pid_) + "/task/" + std::to_string(pane_pid_) + "/children";
-  std::ifstream in(children);
-  int pid = 0;
-  if (!(in >> pid) || pid <= 0) return -1;
+  int pid = FirstChild(pane_pid_);
+  // Started under sh by StartInShell: the program is the child of that sh.
+  if (pid > 0 && CommandName(pid) == "sh" && CommandName(pane_pid_) == "bash") pid = FirstChild(pid);
   return pid;
+}
+
+char TmuxSession::ProgramState() const {
+  const int pid = ProgramPid();
+  if (pid <= 0) return '?';
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  // pid (comm) state ...: the name may hold blanks and parentheses, the state follows the last ')'.
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
 }
 
 std::string TmuxSession::WaitChannel() const {
@@ -542,6 +591,15 @@ long long TmuxSession::ProgramSleeps() const {
     if (line.starts_with(kField)) return std::atoll(line.c_str() + kField.size());
   }
   return -1;
+}
+
+long TmuxSession::ProgramSystemCall() const {
+  const int pid = ProgramPid();
+  if (pid <= 0) return -1;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string first;  // the number, or "running"
+  if (!(in >> first) || first.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::atol(first.c_str());
 }
 
 bool TmuxSession::Signal(int sig) const {

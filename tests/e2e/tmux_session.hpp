@@ -118,20 +118,28 @@ class TmuxSession {
   void Start(const std::vector<std::string>& args, const std::string& shell_suffix = "",
              const std::string& shell_prefix = "");
 
+  // Who starts the program from the interactive shell: the shell itself, or a parent
+  // process between them in the same job, as `make run` or `sh -c '...; true'` is.
+  enum class Parent { Shell, SubShell };
+
   // The same program started from an interactive shell with job control, as a person
   // types it, so that Ctrl-Z stops it and "fg" continues it. The shell's prompt is "$ ".
-  void StartInShell(const std::vector<std::string>& args);
+  // Under a SubShell the shell records the program's status all the same.
+  void StartInShell(const std::vector<std::string>& args, Parent parent = Parent::Shell);
   // Waits until the shell's prompt stands alone on the last used row.
   ::testing::AssertionResult WaitForShellPrompt();
   // After the program started by StartInShell has ended: the shell records its status.
   void RecordStatusFromShell();
   // Ctrl-Z to the program started by StartInShell: the shell says it stopped and takes
-  // keys again.
+  // keys again, and the program has stopped. Under a parent the shell may write while
+  // the program gives the terminal back, so its prompt may stand anywhere.
   ::testing::AssertionResult Suspend();
   // "fg" typed at the shell, continuing the stopped program.
   void Continue();
 
   void Type(std::string_view text);  // typed literally
+  // Bytes sent as they are, valid UTF-8 or not, in one write.
+  void TypeBytes(std::string_view bytes);
   void Press(std::string_view key);  // a tmux key name: Enter, BSpace, Escape, C-c ...
 
   // Resizes the window, as a person dragging the terminal's corner.
@@ -139,11 +147,18 @@ class TmuxSession {
 
   // Sends `sig` to the program itself (not its shell); false when it is not running.
   bool Signal(int sig) const;
-  // The program's process id (the child of the pane's shell), or -1 when none runs.
+  // The program's process id (the child of the pane's shell, or of the parent
+  // process between them), or -1 when none runs.
   int ProgramPid() const;
   // The kernel's name for where the program waits ("wait_for_partner": opening a FIFO);
   // empty when none runs.
   std::string WaitChannel() const;
+  // The program's state as the kernel gives it ('S' sleeping, 'T' stopped ...); '?'
+  // when none runs.
+  char ProgramState() const;
+  // The number of the system call the program waits in (SYS_write: a write that the
+  // terminal holds), or -1 when it runs or none runs.
+  long ProgramSystemCall() const;
   // How often the program has gone to sleep of its own accord, or -1 when none runs: it
   // grows when a signal wakes a program that then waits again.
   long long ProgramSleeps() const;
@@ -183,6 +198,7 @@ class TmuxSession {
   std::string socket_;
   bool started_ = false;
   int pane_pid_ = -1;
+  Parent parent_ = Parent::Shell;
   int cols_ = 80;
   int rows_ = 25;
   std::string program_ = QUORVANE_BINARY;

@@ -33,7 +33,7 @@ if [ "$mode" = contents ]; then
   [ -n "$(field Maintainer)" ] || fail "no Maintainer"
   [ -n "$(field Description)" ] || fail "no Description"
   # dpkg-shlibdeps found the libraries the program links.
-  for library in libc6 libstdc++6 libncursesw6; do
+  for library in libc6 libstdc++6 libncursesw6 libcpp-httplib0.11; do
     grep -q "$library" <<<"$(field Depends)" || fail "Depends lacks $library: $(field Depends)"
   done
   listing=$(dpkg-deb -c "$deb")

@@ -24,8 +24,12 @@ for length in 78 80; do
 done
 
 help=$("$program" --help) || fail "--help failed"
-options=$(grep -oE -- '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' <<<"$help" | sed -E 's/^[^-]+//' | sort -u)
+option_words() { grep -oE -- '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' | sed -E 's/^[^-]+//' | sort -u; }
+# The run's options, then those of "quorvane serve" in their own paragraph.
+options=$(sed '/^quorvane serve:/,$d; /quorvane serve \[/d' <<<"$help" | option_words)
+serve_options=$(sed -n '/^quorvane serve:/,/^$/p' <<<"$help" | option_words)
 [ "$(wc -l <<<"$options")" -ge 10 ] || fail "found only these options in --help: $options"
+[ "$(wc -l <<<"$serve_options")" -ge 3 ] || fail "found only these serve options in --help: $serve_options"
 # "--format a|b" or "FORMAT is one of a, b or c." (the sentence may run over lines).
 formats=$({
   grep -oE -- '--format[ =][a-z]+(\|[a-z]+)+' <<<"$help" | sed -E 's/^--format.//' | tr '|' '\n'
@@ -37,7 +41,8 @@ categories=$(grep -oE -- '[a-z][a-z-]* \([1-8]\)' <<<"$help" | sed 's/ .*//' | s
 ends_options=$(grep -qE -- '(^|[[:space:]])--([[:space:]]|$)' <<<"$help" && echo yes)
 
 in_page() { grep -qE -- "(^|[^[:alnum:]-])$1([^[:alnum:]-]|$)" <<<"$page"; }
-for option in $options; do in_page "$option" || fail "the manual page lacks $option"; done
+for option in $options $serve_options; do in_page "$option" || fail "the manual page lacks $option"; done
+in_page serve || fail "the manual page lacks quorvane serve"
 for format in $formats; do in_page "$format" || fail "the manual page lacks the format $format"; done
 for category in $categories; do in_page "$category" || fail "the manual page lacks the category $category"; done
 [ -z "$ends_options" ] || in_page '--' || fail "the manual page does not say that -- ends the options"
@@ -53,6 +58,11 @@ complete_words() {
 offered=$(complete_words quorvane "")
 for option in $options; do grep -qxF -- "$option" <<<"$offered" || fail "the completion does not offer $option"; done
 [ -z "$ends_options" ] || grep -qxF -- "--" <<<"$offered" || fail "the completion does not offer --"
+grep -qxF serve <<<"$offered" || fail "the completion does not offer serve"
+offered=$(complete_words quorvane serve "")
+for option in $serve_options; do
+  grep -qxF -- "$option" <<<"$offered" || fail "the completion does not offer $option after serve"
+done
 offered=$(complete_words quorvane --format "")
 for format in $formats; do grep -qxF "$format" <<<"$offered" || fail "the completion does not offer --format $format"; done
 for option in --only --exclude; do
@@ -67,6 +77,7 @@ touch "$work/tables.dat"
 for option in --data --printer; do
   [ "$(cd "$work" && complete_words quorvane $option ta)" = tables.dat ] || fail "no file after $option"
 done
+[ "$(cd "$work" && complete_words quorvane serve --data ta)" = tables.dat ] || fail "no file after serve --data"
 [ -z "$(complete_words quorvane --seed "")" ] || fail "the completion offers something for --seed's number"
 
 end_checks "manual page and completion agree with --help ($(wc -l <<<"$options") options)"

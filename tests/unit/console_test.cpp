@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <iconv.h>
@@ -11,6 +14,7 @@
 #include "common/cp437.hpp"
 #include "expected_menu.hpp"
 #include "screen/console.hpp"
+#include "screen/key_decoder.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/windows.hpp"
 #include "screen_picture.hpp"
@@ -407,6 +411,25 @@ TEST_F(ConsoleKeyboardLine, TabStaysInTheLineAndIsEchoedAsOneBlank) {
   EXPECT_EQ(testing::ScreenText(), testing::LaidOut({.Prompt = {"> 3 9x"}}));
 }
 
+// A typed line holds at most 127 characters, a Tab as one of them; keys past
+// that are neither taken nor echoed.
+TEST_F(ConsoleKeyboardLine, ALineHoldsAtMost127Characters) {
+  for (const int last : {int{'z'}, int{'\t'}}) {
+    screen::ResetConsole();
+    shell::SetUpScreen();
+    screen::SelectWindow(screen::MainWindow);
+    for (int i = 0; i < 126; ++i) keys.Key('a');
+    for (const int key : {last, int{'b'}, int{'\t'}}) keys.Key(key);
+    keys.Type("");
+    EXPECT_EQ(screen::ReadKeyboardLine(), std::string(126, 'a') + static_cast<char>(last)) << last;
+    const std::string echoed = std::string(48, 'a') + (last == '\t' ? ' ' : 'z');
+    EXPECT_EQ(testing::ScreenText(), testing::LaidOut({
+                                         .Main = {std::string(78, 'a'), echoed}
+    }))
+        << last;
+  }
+}
+
 TEST_F(ConsoleKeyboardLine, KeysThatAreNoCharactersAreNotTyped) {
   keys.Key('a');
   keys.Key(screen::KeyOther);
@@ -416,14 +439,28 @@ TEST_F(ConsoleKeyboardLine, KeysThatAreNoCharactersAreNotTyped) {
 }
 
 TEST_F(ConsoleKeyboardLine, AnyKeyEndsAWaitAndOnlyOne) {
-  for (const int key : {screen::KeyOther, int{'\t'}, screen::KeyEnter}) {
-    keys.Key(key);
+  // Alt and a key, or a key whose escape sequence is not known, is one press.
+  constexpr int Other = screen::KeyOther, Enter = screen::KeyEnter;
+  // clang-format off
+  const std::vector<std::vector<int>> presses{{Other}, {'\t'}, {Enter}, {Other, 'x'}, {Other, Enter}};
+  // clang-format on
+  for (const auto& press : presses) {
+    keys.Press(press);
     keys.Key('z');
     screen::WaitForKeyPress();
-    EXPECT_FALSE(keys.Empty()) << key;
+    EXPECT_FALSE(keys.Empty()) << press.size() << " keys from " << press[0];
     screen::WaitForKeyPress();
-    EXPECT_TRUE(keys.Empty()) << key;
+    EXPECT_TRUE(keys.Empty()) << press.size() << " keys from " << press[0];
   }
+}
+
+// In a typed line the key after Escape is typed: Escape then "3" typed fast is "3".
+TEST_F(ConsoleKeyboardLine, TheKeyAfterEscapeIsTyped) {
+  keys.Press({screen::KeyOther, '3'});
+  keys.Press({screen::KeyOther});
+  keys.Type("4");
+  EXPECT_EQ(screen::ReadKeyboardLine(), "34");
+  EXPECT_EQ(Interior(22), Padded("34"));
 }
 
 TEST_F(ConsoleKeyboardLine, AGoneKeyboardEndsTheProgramWithStatus0) {
@@ -431,6 +468,95 @@ TEST_F(ConsoleKeyboardLine, AGoneKeyboardEndsTheProgramWithStatus0) {
   const auto end = testing::EndOf([] { screen::ReadKeyboardLine(); });
   EXPECT_EQ(end.Status, 0);
   EXPECT_EQ(end.Message, "");
+}
+
+// The bytes a terminal sends, made into presses: every byte is part of one, nothing
+// waits for a byte that never comes, and an escape sequence is one press.
+struct TerminalBytes {
+  const char* name;
+  const char* locale;  // LC_CTYPE while decoding
+  std::string bytes;
+  std::vector<std::vector<int>> now;     // the presses before the escape delay
+  std::vector<std::vector<int>> waited;  // and those after it
+};
+
+void PrintTo(const TerminalBytes& c, std::ostream* os) { *os << c.name; }
+
+class KeyBytes : public ::testing::TestWithParam<TerminalBytes> {
+ protected:
+  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+};
+
+std::vector<std::vector<int>> AllPresses(screen::KeyDecoder& decoder, bool waited) {
+  std::vector<std::vector<int>> presses;
+  while (auto press = decoder.Next(waited)) presses.push_back(press->Keys);
+  return presses;
+}
+
+TEST_P(KeyBytes, BecomePresses) {
+  const TerminalBytes& c = GetParam();
+  ASSERT_NE(std::setlocale(LC_CTYPE, c.locale), nullptr) << c.locale;
+  screen::KeyDecoder decoder;
+  decoder.Add(c.bytes);
+  EXPECT_EQ(AllPresses(decoder, false), c.now);
+  EXPECT_EQ(AllPresses(decoder, true), c.waited);
+  EXPECT_FALSE(decoder.Holding());
+}
+
+constexpr int Enter = screen::KeyEnter, Other = screen::KeyOther, Back = screen::KeyBackspace;
+using P = std::vector<std::vector<int>>;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Keyboard, KeyBytes, ::testing::Values(
+    TerminalBytes{"Letters",              "C.UTF-8", "a1 ",             {{'a'}, {'1'}, {' '}},   {}},
+    TerminalBytes{"LineEnds",             "C.UTF-8", "\r\n",            {{Enter}, {Enter}},      {}},
+    TerminalBytes{"Backspaces",           "C.UTF-8", "\x7f\x08",        {{Back}, {Back}},        {}},
+    TerminalBytes{"TabAndControlKey",     "C.UTF-8", "\t\x01",          {{'\t'}, {Other}},       {}},
+    TerminalBytes{"EscapeAloneWaits",     "C.UTF-8", "\x1b",            {},                      {{Other}}},
+    TerminalBytes{"TwoEscapes",           "C.UTF-8", "\x1b\x1b",        {},                      {{Other}, {Other}}},
+    TerminalBytes{"AltAndDigit",          "C.UTF-8", "\x1b" "3",        {{Other, '3'}},          {}},
+    TerminalBytes{"AltAndEnter",          "C.UTF-8", "\x1b\r",          {{Other, Enter}},        {}},
+    TerminalBytes{"AltAndAccent",         "C.UTF-8", "\x1b\xc3\xa9",    {{Other, 0x82}},         {}},
+    TerminalBytes{"AltAndBracketWaits",   "C.UTF-8", "\x1b[",           {},                      {{Other, '['}}},
+    TerminalBytes{"CursorKey",            "C.UTF-8", "\x1b[Ax",         {{Other}, {'x'}},        {}},
+    TerminalBytes{"CursorKeyApplication", "C.UTF-8", "\x1bOAx",         {{Other}, {'x'}},        {}},
+    TerminalBytes{"KeypadEnter",          "C.UTF-8", "\x1bOM",          {{Enter}},               {}},
+    TerminalBytes{"FunctionKey",          "C.UTF-8", "\x1b[15~",        {{Other}},               {}},
+    TerminalBytes{"UnknownSequence",      "C.UTF-8", "\x1b[99;9~",      {{Other}},               {}},
+    TerminalBytes{"AltAndCursorKey",      "C.UTF-8", "\x1b\x1b[1;5A",   {{Other, Other}},        {}},
+    TerminalBytes{"MouseReport",          "C.UTF-8", "\x1b[M !!x",      {{Other}, {'x'}},        {}},
+    TerminalBytes{"MouseReportCut",       "C.UTF-8", "\x1b[M !",        {},                      {{Other}}},
+    TerminalBytes{"ExtendedMouseReport",  "C.UTF-8", "\x1b[<0;10;5M",   {{Other}},               {}},
+    TerminalBytes{"SequenceBrokenOff",    "C.UTF-8", "\x1b[1\x01",      {{Other}, {Other}},      {}},
+    TerminalBytes{"SequenceCut",          "C.UTF-8", "\x1b[1;",         {},                      {{Other}}},
+    TerminalBytes{"CodePageCharacters",   "C.UTF-8", "\xc3\xa9\xe2\x95\x94", {{0x82}, {0xC9}},      {}},
+    TerminalBytes{"NoCodePageCharacter",  "C.UTF-8", "\xe2\x82\xac",    {{'?'}},                 {}},
+    TerminalBytes{"InvalidByte",          "C.UTF-8", "\xff\xfe",        {{'?'}, {'?'}},          {}},
+    TerminalBytes{"LoneContinuation",     "C.UTF-8", "\x80" "1",        {{'?'}, {'1'}},          {}},
+    TerminalBytes{"LeadByteThenEnter",    "C.UTF-8", "\xc3\r",          {{'?'}, {Enter}},        {}},
+    TerminalBytes{"LeadByteAloneWaits",   "C.UTF-8", "\xc3",            {},                      {{'?'}}},
+    TerminalBytes{"CutSequenceIsOne",     "C.UTF-8", "\xf0\x9f\x98" "A", {{'?'}, {'A'}},         {}},
+    TerminalBytes{"AccentInCLocale",      "C",       "\xc3\xa9",        {{'?', '?'}},            {}},
+    TerminalBytes{"FrameInCLocale",       "C",       "\xe2\x95\x94" "1", {{'?', '?', '?'}, {'1'}}, {}},
+    TerminalBytes{"NoUtf8InCLocale",      "C",       "\xc3" "1\xed\xa0\x80", {{'?'}, {'1'}, {'?'}, {'?'}, {'?'}}, {}},
+    TerminalBytes{"HighByteInCLocale",    "C",       "\xff" "2",        {{'?'}, {'2'}},          {}}),
+    [](const ::testing::TestParamInfo<TerminalBytes>& param) { return std::string(param.param.name); });
+// clang-format on
+
+// The rest of a sequence or of a character that comes in a later read is still part of it.
+TEST(Keyboard, BytesOfOnePressInTwoReads) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  screen::KeyDecoder decoder;
+  decoder.Add("\x1b[");
+  EXPECT_FALSE(decoder.Next(false));
+  decoder.Add("Bz\xe2\x95");
+  EXPECT_EQ(decoder.Next(false), screen::KeyPress{{Other}});
+  EXPECT_EQ(decoder.Next(false), screen::KeyPress{{'z'}});
+  EXPECT_FALSE(decoder.Next(false));
+  decoder.Add("\x94");
+  EXPECT_EQ(decoder.Next(false), screen::KeyPress{{0xC9}});
+  EXPECT_FALSE(decoder.Holding());
+  std::setlocale(LC_CTYPE, "C");
 }
 
 // Our glyph table for bytes 128-255 agrees with the system's own code page 437.
@@ -450,6 +576,25 @@ TEST_F(Cp437, UpperHalfMatchesTheSystemConversion) {
     EXPECT_EQ(common::Cp437ToUnicode[static_cast<std::size_t>(byte)], expected) << "byte " << byte;
   }
   iconv_close(convert);
+}
+
+// What a terminal without Unicode shows: ASCII as it is, the twelve corner and
+// line characters of both frame sets as + - |, every other byte as "?".
+TEST_F(Cp437, FallbackWithoutUnicode) {
+  // clang-format off
+  const std::pair<std::uint8_t, char> lines[] = {
+      {0xC9, '+'}, {0xBB, '+'}, {0xC8, '+'}, {0xBC, '+'}, {0xCD, '-'}, {0xBA, '|'},
+      {0xDA, '+'}, {0xBF, '+'}, {0xC0, '+'}, {0xD9, '+'}, {0xC4, '-'}, {0xB3, '|'},
+  };
+  // clang-format on
+  for (int byte = 0; byte < 256; ++byte) {
+    char expected = byte >= 32 && byte < 127 ? static_cast<char>(byte) : '?';
+    if (byte == 0) expected = ' ';
+    for (const auto& [line, shown] : lines) {
+      if (byte == line) expected = shown;
+    }
+    EXPECT_EQ(common::Cp437Fallback(static_cast<std::uint8_t>(byte)), expected) << "byte " << byte;
+  }
 }
 
 }  // namespace

@@ -214,22 +214,92 @@ TEST_F(DataFileTest, AnEndlessFileIsRefusedAfterSixteenMebibytes) {
   EXPECT_NE(end.Detail.find("16 MiB"), std::string::npos) << end.Detail;
 }
 
-TEST_F(DataFileTest, TheBoundIsExactlySixteenMebibytesRead) {
-  // Blanks in front of the first threshold, so that table 21 ends at the bound's
-  // last byte or one past it. The line feed after the last value is never needed.
-  std::string file = SmallValidFile();
-  file.resize(file.find("12abc"));
-  const std::size_t needed = file.size() - 1;
+// Writes bytes into a pipe from a thread of its own, as a program at the other end of
+// a pipeline would, until they are all written or the reader has gone away.
+class PipeWriter {
+ public:
+  explicit PipeWriter(std::string bytes) : bytes_(std::move(bytes)) {
+    if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
+    writer_ = std::thread([this] {
+      sigset_t pipeSignal;
+      sigemptyset(&pipeSignal);
+      sigaddset(&pipeSignal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);  // a reader gone is EPIPE here
+      for (std::size_t at = 0; at < bytes_.size();) {
+        const ssize_t n = write(fds_[1], bytes_.data() + at, bytes_.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      close(fds_[1]);
+    });
+  }
+  ~PipeWriter() {
+    close(fds_[0]);
+    writer_.join();
+  }
+  PipeWriter(const PipeWriter&) = delete;
+  PipeWriter& operator=(const PipeWriter&) = delete;
+  std::string Name() const { return "/dev/fd/" + std::to_string(fds_[0]); }
+
+ private:
+  std::string bytes_;
+  int fds_[2] = {-1, -1};
+  std::thread writer_;
+};
+
+// A file is refused only when table 21 has not ended within the bound, and a pipe is
+// bounded as a file is. Blanks in front of the first threshold put the end of table
+// 21, its last value's last digit, at the bound or past it.
+TEST_F(DataFileTest, TheBoundHoldsTableTwentyOneWithinSixteenMebibytes) {
+  std::string tablesText = SmallValidFile();
+  tablesText.resize(tablesText.find("12abc"));
+  const std::string core = tablesText.substr(0, tablesText.size() - 2);  // without the last line end
+  const std::size_t bound = tables::MaxDataFileBytes;
+  const auto blanks = [](std::size_t n) { return std::string(n, ' '); };
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    bool Loads;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"ends at the bound with no line end", blanks(bound - core.size()) + core, true},
+      {"its line end past the bound", blanks(bound - core.size()) + core + "\r\n", true},
+      {"the rest of its line past the bound", blanks(bound - core.size()) + core + " gp, the last\r\n", true},
+      {"text after table 21 past the bound", blanks(bound - tablesText.size()) + tablesText + "12abc junk\r\n",
+       true},
+      {"its last digit past the bound", blanks(bound - core.size() + 1) + core, false},
+      {"a few bytes past the bound", blanks(bound - core.size() + 3) + core + "\r\n", false},
+      {"a new row past the bound", blanks(bound - core.size()) + core.substr(0, core.rfind("101\r\n")) + "\r\n" +
+                                       core.substr(core.rfind("101\r\n")), false},
+  };
+  // clang-format on
+  // The reader stands on table 21's value line, the file's last.
+  const std::string line = std::to_string(std::count(core.begin(), core.end(), '\r') + 1);
   const auto path = TempPath("big.dat");
-  WriteFile(path, std::string(tables::MaxDataFileBytes - needed, ' ') + file);
-  EXPECT_EQ(LoadFile(path.string()).Status, 0);
-  WriteFile(path, std::string(tables::MaxDataFileBytes - needed + 1, ' ') + file);
-  const Outcome over = LoadFile(path.string());
+  for (const Case& c : cases) {
+    WriteFile(path, c.Bytes);
+    const Outcome file = LoadFile(path.string());
+    Outcome piped;
+    {
+      const PipeWriter pipe(c.Bytes);
+      piped = LoadFile(pipe.Name());
+    }
+    EXPECT_EQ(file.Status, c.Loads ? 0 : 106) << c.What << ": " << file.Message;
+    EXPECT_EQ(piped.Status, file.Status) << c.What << ", through a pipe: " << piped.Message;
+    if (c.Loads) {
+      EXPECT_EQ(tables::ItemTables[21][1].Value, 21) << c.What;
+      continue;
+    }
+    if (std::string_view(c.What) != "a new row past the bound") {
+      EXPECT_EQ(file.Message, "Runtime error 106 at " + path.string() + ":" + line + ".") << c.What;
+    }
+    EXPECT_NE(file.Detail.find("table 21 has not ended within the first 16 MiB"), std::string::npos)
+        << c.What << ": " << file.Detail;
+    EXPECT_NE(piped.Detail.find("table 21 has not ended within the first 16 MiB"), std::string::npos)
+        << c.What << ", through a pipe: " << piped.Detail;
+  }
   std::filesystem::remove(path);
-  EXPECT_EQ(over.Status, 106);
-  // The reader stands on table 21's value line, the file's next to last.
-  const int lines = static_cast<int>(std::count(file.begin(), file.end(), '\r'));
-  EXPECT_EQ(over.Message, "Runtime error 106 at " + path.string() + ":" + std::to_string(lines) + ".");
 }
 
 // A signal that interrupts a blocked open or read without ending the program.

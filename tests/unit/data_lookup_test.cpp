@@ -3,7 +3,10 @@
 #include "tables/data_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -115,6 +118,67 @@ TEST_F(DataFileSearch, NoneHasItIsError2WithTheFoldersSearched) {
   EXPECT_EQ(testing::EndOf([&] { tables::LocateDataFile(search_); }).Hint,
             "No quorvane.dat in the current directory, /h\\e]2;PWNED\\x07/.local/share/quorvane, /d\\xFF/quorvane or " +
                 r + "/installed; --data FILE names the file to read.");
+}
+
+// A folder that cannot be searched is no reason to stop: the next folder's file is
+// taken, as when the folder is missing.
+TEST_F(DataFileSearch, FoldersThatCannotBeSearchedAreSkipped) {
+  const std::string next = Put(root_ / "dirs2" / "quorvane");
+  std::ofstream(root_ / "plain") << "x";
+  fs::create_directory_symlink(root_ / "loop", root_ / "loop");
+  struct Case {
+    const char* What;
+    std::string Dirs;  // XDG_DATA_DIRS, with dirs2 last
+  };
+  const std::vector<Case> cases = {
+      {"a name too long",           "/" + std::string(5000, 'a')},
+      {"a part too long",                           "/" + std::string(300,                                 'a') + "/b"},
+      {"no folder",                (root_ / "plain").string()     },
+      {"links that loop",(root_ / "loop").string()  },
+  };
+  for (const Case& c : cases) {
+    search_.XdgDataDirs = c.Dirs + ":" + (root_ / "dirs2").string();
+    EXPECT_EQ(tables::FindDataFile(search_), next) << c.What;
+  }
+  // A home whose folders the user may not search (HOME=/root for another user).
+  fs::create_directories(root_ / "locked" / ".local" / "share");
+  Put(root_ / "locked" / ".local" / "share" / "quorvane");
+  fs::permissions(root_ / "locked", fs::perms::owner_all);
+  search_.Home = (root_ / "locked").string();
+  search_.XdgDataDirs = (root_ / "dirs2").string();
+  if (::geteuid() != 0) {
+    EXPECT_EQ(tables::FindDataFile(search_), next);
+    return;
+  }
+  // As root every folder can be searched: the search runs as nobody, in a child.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(tables::FindDataFile(search_) == next ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become the user nobody";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the locked home stopped the search";
+}
+
+// A quorvane.dat that is there but cannot be looked at is read, and its error
+// reported; never skipped for a file further down the search.
+TEST_F(DataFileSearch, AFileThatCannotBeLookedAtIsItsError) {
+  Put(root_ / "dirs2" / "quorvane");
+  fs::create_symlink("quorvane.dat", root_ / "cwd" / "quorvane.dat");  // a link to itself
+  EXPECT_EQ(tables::FindDataFile(search_), "quorvane.dat");
+  tables::DataFileName.clear();
+  const auto end = testing::EndOf([] { tables::LoadItemTables(); });
+  EXPECT_EQ(end.Status, ELOOP);
+  EXPECT_EQ(end.Message, "Runtime error 40 at quorvane.dat.");
+  // The same in a data folder.
+  fs::remove(root_ / "cwd" / "quorvane.dat");
+  fs::create_directories(root_ / "dirs1" / "quorvane");
+  fs::create_symlink("quorvane.dat", root_ / "dirs1" / "quorvane" / "quorvane.dat");
+  EXPECT_EQ(tables::FindDataFile(search_), (root_ / "dirs1" / "quorvane" / "quorvane.dat").string());
 }
 
 TEST_F(DataFileSearch, LoadingTheDefaultNameReadsTheFileFoundAndKeepsItsPath) {

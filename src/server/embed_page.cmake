@@ -1,0 +1,22 @@
+# Writes the page's files into one C++ source as byte arrays, so that the
+# program carries them. usage: cmake -DOUTPUT=FILE.cpp -DPAGE_DIR=DIR -DFILES=a,b -P embed_page.cmake
+string(REPLACE "," ";" FILES "${FILES}")
+set(source "// Made by embed_page.cmake from ${PAGE_DIR}: edit the files there.\n")
+string(APPEND source "#include \"server/page.hpp\"\n\nnamespace quorvane::server {\nnamespace {\n\n")
+set(entries "")
+set(index 0)
+foreach(name IN LISTS FILES)
+  file(READ "${PAGE_DIR}/${name}" bytes HEX)
+  string(LENGTH "${bytes}" digits)
+  math(EXPR length "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${bytes}")
+  string(APPEND source "constexpr char File${index}[] = {${bytes}'\\0'};\n")
+  string(APPEND entries "    PageFile{\"${name}\", {File${index}, ${length}}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND source "\nconstexpr PageFile Files[] = {\n${entries}};\n\n}  // namespace\n\n")
+string(APPEND source "std::span<const PageFile> PageFiles() { return Files; }\n\n}  // namespace quorvane::server\n")
+# Written only when it changes, so that an unchanged page compiles nothing again.
+file(WRITE "${OUTPUT}.new" "${source}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")
