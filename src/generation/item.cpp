@@ -87,8 +87,13 @@ constexpr auto NamePrefixByRow = [] {
   return lines;
 }();
 
-std::string RowLocation() {
-  return tables::DataFileName + " table " + std::to_string(TableNo) + " row " + std::to_string(RowNo);
+// The run-time error of a row whose value does not fit, naming the row. In a
+// function of its own, as AppendChargesWords is: its strings would put a
+// stack-protector check on every item (the package is built with
+// -fstack-protector-strong).
+[[noreturn, gnu::noinline]] void RaiseUnfitValue() {
+  common::RaiseRuntimeError(common::InvalidRealError, tables::DataFileName + " table " + std::to_string(TableNo) +
+                                                          " row " + std::to_string(RowNo));
 }
 
 const tables::ItemRow& CurrentRow() { return tables::ItemTables[TableNo][RowNo]; }
@@ -104,7 +109,7 @@ void RefineOrTakeValue() {
   const bool fits = planned != nullptr
                         ? planned->Fits
                         : common::FitsWhole32(common::RoundHalfAway(row.Value), common::WholeRange::Full);
-  if (!fits) common::RaiseRuntimeError(common::InvalidRealError, RowLocation());
+  if (!fits) RaiseUnfitValue();
   const int code = planned != nullptr ? planned->Code : tables::RefinementCodeOf(row);
   if (code != 0) {
     RunRefinement(-code);
@@ -113,12 +118,16 @@ void RefineOrTakeValue() {
   }
 }
 
-void AppendChargesText() {
-  if (Charges == 0) return;
+// "  N Charges", apart from the step, which every item takes: no array on its stack.
+[[gnu::noinline]] void AppendChargesWords() {
   char text[24] = "  ";
   char* end = std::to_chars(text + 2, text + sizeof text, Charges).ptr;
   end = std::copy_n(" Charges", 8, end);
   AppendToItemLine(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+void AppendChargesText() {
+  if (Charges != 0) AppendChargesWords();
 }
 
 void ApplyModifier() { ItemValue *= common::ValueModifier; }
@@ -177,6 +186,21 @@ void AddNamePrefix() {
   if (prefix.Die != 0) Charges = static_cast<std::int16_t>(prefix.MostCharges - Roll(prefix.Die, RollFor::Charges));
 }
 
+namespace {
+
+// Apart from FinishItem, which every item takes: the item handed over by
+// reference has its address taken, which would put a stack-protector check there.
+[[gnu::noinline]] void HandOut() {
+  Output->Item(FinishedItem{.Text = ItemLine,
+                            .ValueGp = ItemValue * 100,
+                            .Category = CategoryOfTable(TableNo),
+                            .Table = TableNo,
+                            .Row = RowNo,
+                            .Rolls = RecordedRolls()});
+}
+
+}  // namespace
+
 void FinishItem() {
   if (ActivePlan != nullptr) {
     const PlannedRow& planned = ActivePlan->Row(TableNo, RowNo);
@@ -198,14 +222,7 @@ void FinishItem() {
   common::TotalValue += ItemValue;
   ++common::ItemCount;
   // Counted first: the output may look at the run's totals with the item in them.
-  if (Output != nullptr) {
-    Output->Item(FinishedItem{.Text = ItemLine,
-                              .ValueGp = ItemValue * 100,
-                              .Category = CategoryOfTable(TableNo),
-                              .Table = TableNo,
-                              .Row = RowNo,
-                              .Rolls = RecordedRolls()});
-  }
+  if (Output != nullptr) HandOut();
   ItemLine.clear();
 }
 

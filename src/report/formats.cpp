@@ -91,14 +91,8 @@ class Text final : public FormatWriter {
     if (!indent_.empty()) out_.Write(indent_);
     if (const std::string_view kept = kept_.Of(item); !kept.empty()) {
       out_.WriteLine(kept);
-    } else if (item.Text.size() <= generation::ItemLineLength) [[likely]] {
-      char line[LineRoom];
-      out_.WriteLine(std::string_view(line, ComposeLine(line, item, context_.PrintValue)));
     } else {
-      // A grouped line ("12 x " before an item's text) may be longer than an item's.
-      text_.clear();
-      AppendItemLine(text_, item.Text, item.ValueGp, context_.PrintValue);
-      out_.WriteLine(text_);
+      WriteComposed(item);
     }
     if (context_.Explain) {
       text_.assign(4, ' ');
@@ -138,6 +132,20 @@ class Text final : public FormatWriter {
       end = common::WriteRoundedField(end, item.ValueGp, 7);
     }
     return static_cast<std::size_t>(end - out);
+  }
+
+  // The line made anew. Apart from Item, so that a kept row's item has no array
+  // on its stack and so no stack-protector check.
+  [[gnu::noinline]] void WriteComposed(const FinishedItem& item) {
+    if (item.Text.size() <= generation::ItemLineLength) [[likely]] {
+      char line[LineRoom];
+      out_.WriteLine(std::string_view(line, ComposeLine(line, item, context_.PrintValue)));
+    } else {
+      // A grouped line ("12 x " before an item's text) may be longer than an item's.
+      text_.clear();
+      AppendItemLine(text_, item.Text, item.ValueGp, context_.PrintValue);
+      out_.WriteLine(text_);
+    }
   }
 
   void WriteIndented(std::string_view text) {
