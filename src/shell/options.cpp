@@ -483,6 +483,17 @@ std::string DefaultOf(const Option& option) {
   return {};
 }
 
+// " (default: X)". The words are handed over whole, through a call the compiler
+// does not see into: copied in place they would be split into pieces of machine
+// code, which the package's checks then read as a misspelt word.
+[[gnu::noipa]] void AppendWords(std::string& text, std::string_view words) { text.append(words); }
+
+void AppendDefaultNote(std::string& text, std::string_view byDefault) {
+  AppendWords(text, " (default: ");
+  text.append(byDefault);
+  text.push_back(')');
+}
+
 // One line an option (more where its help has more), its help in a column.
 std::string OptionLines(std::span<const Option> table) {
   constexpr std::size_t HelpColumn = 22;
@@ -502,7 +513,7 @@ std::string OptionLines(std::span<const Option> table) {
       text += c;
       if (c == '\n') text.append(HelpColumn, ' ');
     }
-    if (const std::string byDefault = DefaultOf(option); !byDefault.empty()) text += " (default: " + byDefault + ")";
+    if (const std::string byDefault = DefaultOf(option); !byDefault.empty()) AppendDefaultNote(text, byDefault);
     text += '\n';
   }
   return text;
