@@ -96,10 +96,20 @@ RowLookup KeptRows;
 
 const RowLookup& CurrentRows() {
   if (!KeptRows.Made || KeptRows.Edition != tables::TablesEdition) [[unlikely]] {
+    // RowOfRoll for every roll in one pass over the rows: the rolls that earlier
+    // rows took are always those below the highest threshold so far, so each row
+    // takes the rolls from there up to its own threshold. Made at every report's
+    // start, so a short report would otherwise spend its time here.
     for (int t = 0; t <= tables::TableCount; ++t) {
-      for (int roll = 1; roll <= 100; ++roll)
-        KeptRows.RowByRoll[static_cast<std::size_t>(t)][static_cast<std::size_t>(roll)] =
-            static_cast<std::uint8_t>(RowOfRoll(t, roll));
+      const auto& rows = tables::ItemTables[static_cast<std::size_t>(t)];
+      ByRoll& byRoll = KeptRows.RowByRoll[static_cast<std::size_t>(t)];
+      int roll = 1;
+      for (int r = 1; r <= tables::MaxRows && roll <= 100; ++r) {
+        for (; roll < rows[static_cast<std::size_t>(r)].Threshold && roll <= 100; ++roll) {
+          byRoll[static_cast<std::size_t>(roll)] = static_cast<std::uint8_t>(r);
+        }
+      }
+      for (; roll <= 100; ++roll) byRoll[static_cast<std::size_t>(roll)] = 0;
     }
     KeptRows.Edition = tables::TablesEdition;
     KeptRows.Made = true;

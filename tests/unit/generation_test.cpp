@@ -167,6 +167,25 @@ TEST_F(GenerationTest, RowThresholdIsStrict) {
   EXPECT_EQ(ScriptedRollsLeft(), 0u);
 }
 
+TEST_F(GenerationTest, RowOfEveryRollIsTheFirstRowAboveIt) {
+  // Thresholds out of order, one below an earlier one, one equal to an earlier
+  // one: the first row whose threshold is above the roll, whatever the order.
+  auto& table = tables::ItemTables[9];
+  table[1] = {50, "First", 1.0};
+  table[2] = {30, "Never", 1.0};
+  table[3] = {50, "Never either", 1.0};
+  table[4] = {80, "Fourth", 1.0};
+  table[5] = {101, "Fifth", 1.0};
+  tables::NoteTablesChanged();
+  generation::TableNo = 9;
+  for (int roll = 1; roll <= 100; ++roll) {
+    ScriptPercent({roll});
+    ChooseRow();
+    EXPECT_EQ(generation::RowNo, roll < 50 ? 1 : roll < 80 ? 4 : 5) << "row roll " << roll;
+    EXPECT_EQ(generation::RowNo, generation::RowOfRoll(9, roll)) << "row roll " << roll;
+  }
+}
+
 TEST_F(GenerationTest, RowRollStaysInLastRollThroughAddNamePrefix) {
   tables::ItemTables[7][1] = {50, "Cancellation", 1.0};
   tables::ItemTables[7][2] = {101, "Power", 1.0};
