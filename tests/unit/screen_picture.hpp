@@ -4,6 +4,7 @@
 // and the interior of a framed row.
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,7 +16,15 @@
 
 namespace quorvane::testing {
 
-using Picture = std::vector<std::string>;  // rows 1 to 25 at [0] to [24]
+// Rows top to bottom ([0] is the region's first row); a failed comparison shows
+// them one under the other as a person reads the screen.
+struct Picture : std::vector<std::string> {
+  using std::vector<std::string>::vector;
+  friend void PrintTo(const Picture& picture, std::ostream* os) {
+    *os << "\n";
+    for (const std::string& row : picture) *os << "  |" << row << "|\n";
+  }
+};
 
 // A rectangle of the screen, 1-based and inclusive; the whole screen unless given.
 struct Region {
