@@ -66,6 +66,20 @@ char* WriteRounded(char* out, double value) {
   return out + std::snprintf(out, MaxRoundedLength, "%.0f", rounded);
 }
 
+namespace {
+
+// The field of a value that is not split exactly or does not fit, made in a buffer
+// first. Apart from WriteRoundedField, so that its common path has no array on its
+// stack and so no stack-protector check (the package is built with
+// -fstack-protector-strong).
+[[gnu::noinline]] char* WriteRoundedFieldThroughCopy(char* out, double value, int width) {
+  char buffer[MaxRoundedLength];
+  const char* end = WriteRounded(buffer, value);
+  return WritePadded(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), width);
+}
+
+}  // namespace
+
 char* WriteRoundedField(char* out, double value, int width) {
   static constexpr auto Powers = [] {
     std::array<std::uint64_t, 17> powers{1};
@@ -88,9 +102,7 @@ char* WriteRoundedField(char* out, double value, int width) {
       return out + width;
     }
   }
-  char buffer[MaxRoundedLength];
-  const char* end = WriteRounded(buffer, value);
-  return WritePadded(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), width);
+  return WriteRoundedFieldThroughCopy(out, value, width);
 }
 
 std::string FormatFixed(double value, int decimals, int width) {

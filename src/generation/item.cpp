@@ -118,6 +118,16 @@ std::size_t ComposeLine(char* out, const ItemText& text, double value) {
   return static_cast<std::size_t>(end - out);
 }
 
+// The line made in a buffer of its own first, for a stream without a buffer. Apart
+// from WriteLine, so that the item's every-time path has no array on its stack and
+// so no stack-protector check (the package is built with -fstack-protector-strong).
+template <typename Compose>
+[[gnu::noinline]] void WriteLineThroughCopy(Compose compose) {
+  char line[LineRoom];
+  common::OutFile->Write(std::string_view(line, compose(line)));
+  common::OutFile->WriteLineEnd();
+}
+
 // Writes a line and its line end to OutFile; straight into its buffer when it has one.
 template <typename Compose>
 void WriteLine(std::size_t room, Compose compose) {
@@ -128,14 +138,16 @@ void WriteLine(std::size_t room, Compose compose) {
     at[length] = common::BufferedSink::LineEnd;
     out->Advance(length + 1);
   } else {
-    char line[LineRoom];
-    common::OutFile->Write(std::string_view(line, compose(line)));
-    common::OutFile->WriteLineEnd();
+    WriteLineThroughCopy(compose);
   }
 }
 
-std::string RowLocation() {
-  return tables::DataFileName + " table " + std::to_string(TableNo) + " row " + std::to_string(RowNo);
+// The run-time error of a row whose value does not fit, naming the row. Apart from
+// CompleteItem, as AppendCharges is: its strings would put a stack-protector check
+// on every item.
+[[noreturn, gnu::noinline]] void RaiseUnfitValue() {
+  common::RaiseRuntimeError(common::InvalidRealError, tables::DataFileName + " table " + std::to_string(TableNo) +
+                                                          " row " + std::to_string(RowNo));
 }
 
 // What does not change from one item of a row to the next, kept beside the
@@ -208,6 +220,16 @@ const RowFacts& FactsOf(int table, int row) {
 
 // Steps 1 to 5 of an item in full: name, refinement, charges and modifier; the
 // row's code and its range test are taken from its facts.
+// "  N Charges". Apart from CompleteItem, so that the item's every-time path has no
+// array on its stack and so no stack-protector check (the package is built with
+// -fstack-protector-strong).
+[[gnu::noinline]] void AppendCharges() {
+  char text[24] = "  ";
+  char* end = std::to_chars(text + 2, text + sizeof text, Charges).ptr;
+  end = std::copy_n(" Charges", 8, end);
+  AppendToItemLine(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
 void CompleteItem(const RowFacts& facts) {
   const tables::ItemRow& row = tables::ItemTables[TableNo][RowNo];
   if (HoldsPrefixAlone(facts.Prefix)) {
@@ -215,18 +237,13 @@ void CompleteItem(const RowFacts& facts) {
   } else {
     AppendToItemLine(row.Name);
   }
-  if (!facts.Fits) common::RaiseRuntimeError(common::InvalidRealError, RowLocation());
+  if (!facts.Fits) RaiseUnfitValue();
   if (facts.Code != 0) {
     RunRefinement(-facts.Code);
   } else {
     ItemValue = row.Value;
   }
-  if (Charges != 0) {
-    char text[24] = "  ";
-    char* end = std::to_chars(text + 2, text + sizeof text, Charges).ptr;
-    end = std::copy_n(" Charges", 8, end);
-    AppendToItemLine(std::string_view(text, static_cast<std::size_t>(end - text)));
-  }
+  if (Charges != 0) AppendCharges();
   ItemValue *= common::ValueModifier;
 }
 
@@ -262,6 +279,16 @@ void AddNamePrefix() {
   if (prefix.Die != 0) Charges = static_cast<std::int16_t>(prefix.MostCharges - Roll(prefix.Die, RollFor::Charges));
 }
 
+namespace {
+
+// Apart from FinishItem, as WriteLineThroughCopy is: the item handed over by reference.
+[[gnu::noinline]] void TellListener(bool kept) {
+  Listener->ItemFinished(
+      FinishedItem{ItemLine, ItemValue * 100, CategoryOfTable(TableNo), TableNo, RowNo, RecordedRolls(), kept});
+}
+
+}  // namespace
+
 void FinishItem() {
   const RowFacts& facts = FactsOf(TableNo, RowNo);
   const bool kept = facts.LineLength != 0 && Charges == 0 && HoldsPrefixAlone(facts.Prefix);
@@ -279,10 +306,7 @@ void FinishItem() {
   }
   common::TotalValue += ItemValue;
   ++common::ItemCount;
-  if (Listener != nullptr) {
-    Listener->ItemFinished(
-        FinishedItem{ItemLine, ItemValue * 100, CategoryOfTable(TableNo), TableNo, RowNo, RecordedRolls(), kept});
-  }
+  if (Listener != nullptr) TellListener(kept);
   ItemLine.clear();
 }
 

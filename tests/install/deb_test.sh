@@ -2,7 +2,8 @@
 # The Debian package of the package tree.
 #   contents: its fields and its file list (dpkg-deb), the files of an install under /usr;
 #             the program stripped and hardened, the documents of a Debian package,
-#             and lintian (when installed) with no error and no warning;
+#             and lintian (when installed) with no error, warning or info tag that is
+#             not overridden;
 #   install:  as root, dpkg -i, the program run from an empty folder finding the
 #             installed tables, then dpkg --purge leaving none of its files (skipped, 77,
 #             when not root or when quorvane is already on the machine).
@@ -22,16 +23,18 @@ if [ "$mode" = contents ]; then
   [[ $version == "$project_version"-[1-9]* ]] || fail "Version is '$version', not $project_version-REVISION"
   [ "$(field Section)" = games ] || fail "Section is '$(field Section)'"
   [ -n "$(field Homepage)" ] || fail "no Homepage"
-  # Every output format is named.
+  # Every output format is named. (Each grep -q reads a whole string: on a pipe it could
+  # stop before the writer ends, which pipefail would take for the writer's failure.)
+  description=$(field Description)
   for format in text JSON CSV Markdown; do
-    field Description | grep -qw "$format" || fail "the Description does not name $format"
+    grep -qw "$format" <<<"$description" || fail "the Description does not name $format"
   done
   [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
   [ -n "$(field Maintainer)" ] || fail "no Maintainer"
   [ -n "$(field Description)" ] || fail "no Description"
   # dpkg-shlibdeps found the libraries the program links.
   for library in libc6 libstdc++6 libncursesw6 libcpp-httplib0.11; do
-    field Depends | grep -q "$library" || fail "Depends lacks $library: $(field Depends)"
+    grep -q "$library" <<<"$(field Depends)" || fail "Depends lacks $library: $(field Depends)"
   done
   listing=$(dpkg-deb -c "$deb")
   diff <(awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' <<<"$listing" | sort) "$expected_files" ||
@@ -47,7 +50,6 @@ if [ "$mode" = contents ]; then
   # Stripped as dh_strip does; hardened: fortified functions, bound at start, read-only after.
   grep -q ', stripped' <<<"$(file "$program")" || fail "the program is not stripped: $(file "$program")"
   grep -qE ' \.(comment|note|symtab) ' <<<"$(readelf -S -W "$program")" && fail "the program keeps .comment, .note or .symtab"
-  # (Each read whole before grep -q stops, which would end readelf by SIGPIPE under pipefail.)
   grep -q 'BIND_NOW' <<<"$(readelf -d "$program")" || fail "the program is not linked with -z now"
   grep -q 'GNU_RELRO' <<<"$(readelf -l -W "$program")" || fail "the program is not linked with -z relro"
   symbols=$(readelf --dyn-syms -W "$program")
@@ -59,13 +61,13 @@ if [ "$mode" = contents ]; then
     [ "$(od -An -tx1 -j3 -N6 "$gz" | tr -d ' ')" = 000000000002 ] || fail "$gz is not made by gzip -9n"
   done
   # The changelog's latest entry is this version; the copyright is machine-readable.
-  zcat "$docs/changelog.Debian.gz" | head -1 | grep -qF "quorvane ($version) " ||
-    fail "changelog.Debian.gz does not begin with $version: $(zcat "$docs/changelog.Debian.gz" | head -1)"
-  head -1 "$docs/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  first_entry=$(zcat "$docs/changelog.Debian.gz" | sed -n 1p)
+  [[ $first_entry == "quorvane ($version) "* ]] || fail "changelog.Debian.gz does not begin with $version: $first_entry"
+  [ "$(sed -n 1p "$docs/copyright")" = 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ] ||
     fail "copyright is not in the machine-readable format"
   grep -q '^License: Expat$' "$docs/copyright" || fail "copyright names no Expat licence"
   if command -v lintian >/dev/null; then
-    tags=$(lintian "$deb" 2>&1 | grep -v '^running with root privileges')
+    tags=$(lintian --display-info "$deb" 2>&1 | grep -v '^running with root privileges')
     [ -z "$tags" ] || fail "lintian: $tags"
   else
     echo "note: lintian is not installed; the package is not checked by it"
@@ -90,7 +92,8 @@ dpkg -i "$deb" || { echo "dpkg -i failed"; exit 1; }
 # No XDG folder has the tables, so they come from the folder the program was built for.
 run() { (cd "$work/cwd" && env -u XDG_DATA_HOME HOME="$work/home" XDG_DATA_DIRS="$work/nothing" /usr/games/quorvane "$@" 2>&1); }
 [ "$(run --seed 7 --count 3 | grep -c 'Gp. Value:')" = 3 ] || fail "--seed 7 --count 3: $(run --seed 7 --count 3)"
-run --check | head -1 | grep -qx 'Data file: /usr/share/quorvane/quorvane.dat' || fail "--check: $(run --check | head -1)"
+checked=$(run --check | sed -n 1p)
+[ "$checked" = 'Data file: /usr/share/quorvane/quorvane.dat' ] || fail "--check: $checked"
 dpkg --purge quorvane || fail "dpkg --purge failed"
 while read -r file; do
   [ -e "/$file" ] && fail "/$file is still there after dpkg --purge"

@@ -58,7 +58,7 @@ $want"
 [ -x "$dest$prefix/bin/quorvane" ] || fail "bin/quorvane is not executable"
 [ "$("$dest$prefix/bin/quorvane" --data "$dest$prefix/share/quorvane/quorvane.dat" --seed 7 --count 3 | grep -c 'Gp. Value:')" = 3 ] ||
   fail "the installed program gave no report of three items"
-zcat "$dest$prefix/share/man/man6/quorvane.6.gz" | grep -q '^\.TH QUORVANE 6' || fail "the installed manual page is not quorvane(6)"
+grep -q '^\.TH QUORVANE 6' <<<"$(zcat "$dest$prefix/share/man/man6/quorvane.6.gz")" || fail "the installed manual page is not quorvane(6)"
 
 # The user goes on working in the clone: a change to a source file and to the manual
 # page, then a build, which writes over what the first build made.
