@@ -406,6 +406,20 @@ TEST(ServeStart, EndsOnASignalAfterTheRequestsInHand) {
   }
 }
 
+TEST(ServeStart, TheDataFilesOwnBytesPassUnchanged) {
+  // Names with a backslash, a quote, a tab and bytes above 127 (code page 437).
+  ServerProcess server({"--data", QUORVANE_CP437_FIXTURE});
+  ASSERT_TRUE(server.Started()) << server.Errors();
+  for (const std::string format : {"text", "json", "csv", "markdown"}) {
+    const HttpReply reply = Get(server.Port(), "/api/report?seed=5&count=30&explain&format=" + format);
+    EXPECT_EQ(reply.status, 200) << format;
+    EXPECT_EQ(
+        reply.body,
+        CommandLine({"--seed", "5", "--count", "30", "--explain", "--format", format}, QUORVANE_CP437_FIXTURE).out)
+        << format;
+  }
+}
+
 TEST(ServeStart, FailsAsEveryModeDoes) {
   const TempDir dir;
   // A missing file: the run-time error of every mode.
