@@ -14,10 +14,19 @@ RunPlan::RunPlan() {
     categoryByRoll_[static_cast<std::size_t>(roll)] = static_cast<std::uint8_t>(generation::CategoryOfRoll(roll));
   }
   for (int t = 1; t <= tables::TableCount; ++t) {
-    for (int roll = 1; roll <= 100; ++roll) {
-      rowByRoll_[static_cast<std::size_t>(t)][static_cast<std::size_t>(roll)] =
-          static_cast<std::uint8_t>(generation::RowOfRoll(t, roll));
+    // RowOfRoll for every roll in one pass over the rows: the rolls that earlier
+    // rows took are always those below the highest threshold so far, so each row
+    // takes the rolls from there up to its own threshold. Made at every report's
+    // start, so a short report would otherwise spend its time here.
+    const auto& rows = tables::ItemTables[static_cast<std::size_t>(t)];
+    ByRoll& byRoll = rowByRoll_[static_cast<std::size_t>(t)];
+    int roll = 1;
+    for (int r = 1; r <= tables::MaxRows && roll <= 100; ++r) {
+      for (; roll < rows[static_cast<std::size_t>(r)].Threshold && roll <= 100; ++roll) {
+        byRoll[static_cast<std::size_t>(roll)] = static_cast<std::uint8_t>(r);
+      }
     }
+    for (; roll <= 100; ++roll) byRoll[static_cast<std::size_t>(roll)] = 0;
     for (int r = 1; r <= tables::RowCount(t); ++r) {
       const tables::ItemRow& itemRow = tables::ItemTables[static_cast<std::size_t>(t)][static_cast<std::size_t>(r)];
       PlannedRow& row = rows_[static_cast<std::size_t>(t)][static_cast<std::size_t>(r)];

@@ -239,7 +239,7 @@ constexpr std::array OptionTable = {
 
 // quorvane serve's own.
 constexpr std::array ServeOptionTable = {
-    Option{"--port",      "",   "N",       Program, "listen on port N (0: a free port)",                         SetPort},
+    Option{"--port",      "",   "N",       Program, "listen on port N; 0 takes any free port",                   SetPort},
     Option{"--bind",      "",   "ADDRESS", Program, "listen on ADDRESS: 127.0.0.1 is this machine only,\n"
                                                     "0.0.0.0 every network it is on",                           SetBind},
     Option{"--data",      "",   "FILE",    Program, "read the item tables from FILE",                            SetDataFile},
@@ -531,7 +531,7 @@ std::string HelpText() {
   text += "  --                  end of the options\n\n";
   text += Wrapped(
       "quorvane serve: a page for the browser and a JSON API, on http://127.0.0.1:8080/ until Ctrl-C; the report "
-      "options above, those that name no file, are its query parameters "
+      "options above, not the files or the modes, are its query parameters by the same names "
       "(http://127.0.0.1:8080/?seed=7&count=5&only=rings).");
   text += OptionLines(ServeOptionTable);
   text += "\nFORMAT is one of " + FormatNames() + ".\n";

@@ -17,7 +17,8 @@ using namespace std::chrono_literals;
 
 class ServerProcess {
  public:
-  // `quorvane serve --port 0` with the shipped tables, then `args`.
+  // `quorvane serve --port 0` with the shipped tables, then `args` (a --data
+  // among them names other tables).
   explicit ServerProcess(std::vector<std::string> args = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;

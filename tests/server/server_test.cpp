@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -64,37 +65,39 @@ struct ReportCase {
 
 TEST_F(Serve, ReportIsTheCommandLinesByteForByte) {
   const std::string text = "text/plain; charset=IBM437", json = "application/json";
+  const std::string csv = "text/csv; charset=utf-8; header=present", markdown = "text/markdown; charset=utf-8";
+  // clang-format off
   const std::vector<ReportCase> cases = {
-      {"seed=7&count=3&format=json",                                 {"--seed", "7", "--count", "3", "--format", "json"},     json},
-      {"seed=7&count=3",                                             {"--seed", "7", "--count", "3"},                         text},
-      {"seed=1&count=40&format=text",                                {"--seed", "1", "--count", "40"},                        text},
-      {"seed=5&count=30&format=csv",
-       {"--seed", "5", "--count", "30", "--format", "csv"},
-       "text/csv; charset=utf-8; header=present"                                                                                  },
+      {"seed=7&count=3&format=json",  {"--seed", "7", "--count", "3", "--format", "json"}, json},
+      {"seed=7&count=3",              {"--seed", "7", "--count", "3"}, text},
+      {"seed=1&count=40&format=text", {"--seed", "1", "--count", "40"}, text},
+      {"seed=5&count=30&format=csv",  {"--seed", "5", "--count", "30", "--format", "csv"}, csv},
       {"seed=5&count=30&format=markdown&explain",
-       {"--seed", "5", "--count", "30", "--format", "markdown", "--explain"},
-       "text/markdown; charset=utf-8"                                                                                             },
-      {"seed=6&value=5000&format=json",                              {"--seed", "6", "--value", "5000", "--format", "json"},  json},
+       {"--seed", "5", "--count", "30", "--format", "markdown", "--explain"}, markdown},
+      {"seed=6&value=5000&format=json", {"--seed", "6", "--value", "5000", "--format", "json"}, json},
       {"seed=8&count=12&only=rods&explain=1&format=json",
-       {"--seed", "8", "--count", "12", "--only", "rods", "--explain", "--format", "json"},
-       json                                                                                                                       },
+       {"--seed", "8", "--count", "12", "--only", "rods", "--explain", "--format", "json"}, json},
       {"seed=4&count=10&only=rods,SWORDS&no-values",
-       {"--seed", "4", "--count", "10", "--only", "rods,SWORDS", "--no-values"},
-       text                                                                                                                       },
-      {"seed=3&value=50000&modifier=37",                             {"--seed", "3", "--value", "50000", "--modifier", "37"}, text},
+       {"--seed", "4", "--count", "10", "--only", "rods,SWORDS", "--no-values"}, text},
+      {"seed=3&value=50000&modifier=37", {"--seed", "3", "--value", "50000", "--modifier", "37"}, text},
       {"seed=2&count=40&modifier=150&format=json&exclude=potions,2",
-       {"--seed", "2", "--count", "40", "--modifier", "150", "--format", "json", "--exclude", "potions,2"},
-       json                                                                                                                       },
+       {"--seed", "2", "--count", "40", "--modifier", "150", "--format", "json", "--exclude", "potions,2"}, json},
       {"seed=9&count=5&format=csv&explain=true&no-values=on",
-       {"--seed", "9", "--count", "5", "--format", "csv", "--explain", "--no-values"},
-       "text/csv; charset=utf-8; header=present"                                                                                  },
- // A switch turned off is as if not given; a repeated option keeps its last value.
-      {"seed=9&count=4&explain=0&only=rings&only=swords",            {"--seed", "9", "--count", "4", "--only", "swords"},     text},
- // Percent-encoded values reach the parser decoded.
+       {"--seed", "9", "--count", "5", "--format", "csv", "--explain", "--no-values"}, csv},
+      // The hoard tools.
+      {"seed=7&budget=25000", {"--seed", "7", "--budget", "25000"}, text},
+      {"seed=2&budget=23000&tolerance=2&explain&split=2&format=json",
+       {"--seed", "2", "--budget", "23000", "--tolerance", "2", "--explain", "--split", "2", "--format", "json"}, json},
+      {"seed=8&count=8&split=3&format=csv", {"--seed", "8", "--count", "8", "--split", "3", "--format", "csv"}, csv},
+      {"seed=3&count=12&only=potions&group=1&format=markdown",
+       {"--seed", "3", "--count", "12", "--only", "potions", "--group", "--format", "markdown"}, markdown},
+      // A switch turned off is as if not given; a repeated option keeps its last value.
+      {"seed=9&count=4&explain=0&only=rings&only=swords", {"--seed", "9", "--count", "4", "--only", "swords"}, text},
+      // Percent-encoded values reach the parser decoded.
       {"seed=10&count=3&only=misc%2Dmagic%2Carmor&format=json",
-       {"--seed", "10", "--count", "3", "--only", "misc-magic,armor", "--format", "json"},
-       json                                                                                                                       },
+       {"--seed", "10", "--count", "3", "--only", "misc-magic,armor", "--format", "json"}, json},
   };
+  // clang-format on
   for (const ReportCase& c : cases) {
     const HttpReply reply = Get(Port(), "/api/report?" + c.query);
     const e2e::Finished expected = CommandLine(c.args);
@@ -169,18 +172,19 @@ TEST_F(Serve, ABadParameterGetsTheCommandLinesUsageLine) {
     EXPECT_EQ(ErrorOf(reply) + "\n", expected.err) << c.query;
   }
   // What only the API refuses: a file named, another mode, a switch given a value, no report size.
+  const std::string notAParameter =
+      " is no query parameter: a request sets a report's options only, never a file or a mode";
+  // clang-format off
   for (const auto& [query, error] : std::vector<std::pair<std::string, std::string>>{
-           {"count=3&data=/etc/passwd",
-            "quorvane: --data is no query parameter: a request sets a report's options only, never a file or a mode"    },
-           {"count=3&printer=/tmp/x",
-            "quorvane: --printer is no query parameter: a request sets a report's options only, never a file or a "
-            "mode"                                                                                                      },
-           {"count=3&check",
-            "quorvane: --check is no query parameter: a request sets a report's options only, never a file or a mode"   },
+           {"count=3&data=/etc/passwd", "quorvane: --data" + notAParameter},
+           {"count=3&printer=/tmp/x",   "quorvane: --printer" + notAParameter},
+           {"count=3&check",            "quorvane: --check" + notAParameter},
            {"count=3&explain=maybe",    "quorvane: --explain is a switch: on (1, true) or off (0, false), not \"maybe\""},
-           {"seed=4",                   "quorvane: a report needs count, value or budget (/api/report?count=10)"        },
-           {"co=3",                     "quorvane: unknown option --co (see --help)"                                    },
-  }) {
+           {"seed=4",                   "quorvane: a report needs count, value or budget (/api/report?count=10)"},
+           // Never an abbreviation, as the command line would take it.
+           {"co=3",                     "quorvane: unknown option --co (see --help)"},
+       }) {
+    // clang-format on
     const HttpReply reply = Get(Port(), "/api/report?" + query);
     EXPECT_EQ(reply.status, 400) << query;
     EXPECT_EQ(ErrorOf(reply), error) << query;
@@ -333,6 +337,33 @@ TEST_F(Serve, ManyRequestsAtOnceAreAllAnsweredRight) {
   }
 }
 
+TEST_F(Serve, IdleConnectionsGiveWayToNewOnes) {
+  // More kept-alive connections than the server has threads (16, or two a
+  // processor), each answered once and then idle: a new request is still
+  // answered at once, not after their idle time.
+  const int idle = static_cast<int>(std::max(16u, 2 * std::thread::hardware_concurrency())) + 8;
+  std::vector<std::thread> holders;
+  std::atomic<int> answered = 0;
+  std::atomic<bool> release = false;
+  for (int i = 0; i < idle; ++i) {
+    holders.emplace_back([&] {
+      const std::string request = "GET /api/report?count=1 HTTP/1.1\r\nHost: localhost\r\n\r\n";
+      // Sends the request, then holds the connection open without a word.
+      Exchange(Port(), request, 8s, request.size(), [&] {
+        ++answered;
+        while (!release) std::this_thread::sleep_for(10ms);
+      });
+    });
+  }
+  while (answered < idle) std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(300ms);  // the requests are in and answered
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Get(Port(), "/api/report?seed=7&count=3").status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  release = true;
+  for (std::thread& holder : holders) holder.join();
+}
+
 // Its own server each: these end it.
 TEST(ServeStart, EndsOnASignalAfterTheRequestsInHand) {
   for (const int signal : {SIGTERM, SIGINT}) {
@@ -372,6 +403,20 @@ TEST(ServeStart, EndsOnASignalAfterTheRequestsInHand) {
     EXPECT_EQ(big.Header("Connection"), "close");
     EXPECT_EQ(big.body, CommandLine({"--seed", "3", "--count", "100000", "--format", "json", "--explain"}).out);
     EXPECT_EQ(Get(server.Port(), "/").status, 0) << "still listening";
+  }
+}
+
+TEST(ServeStart, TheDataFilesOwnBytesPassUnchanged) {
+  // Names with a backslash, a quote, a tab and bytes above 127 (code page 437).
+  ServerProcess server({"--data", QUORVANE_CP437_FIXTURE});
+  ASSERT_TRUE(server.Started()) << server.Errors();
+  for (const std::string format : {"text", "json", "csv", "markdown"}) {
+    const HttpReply reply = Get(server.Port(), "/api/report?seed=5&count=30&explain&format=" + format);
+    EXPECT_EQ(reply.status, 200) << format;
+    EXPECT_EQ(
+        reply.body,
+        CommandLine({"--seed", "5", "--count", "30", "--explain", "--format", format}, QUORVANE_CP437_FIXTURE).out)
+        << format;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
 #include "generation/refinements/refinements.hpp"
+#include "generation/run_plan.hpp"
 #include "report/report.hpp"
 #include "tables/item_tables.hpp"
 #include "test_support.hpp"
@@ -167,6 +168,27 @@ TEST_F(GenerationTest, RowThresholdIsStrict) {
     EXPECT_EQ(generation::LastRoll, roll);
   }
   EXPECT_EQ(ScriptedRollsLeft(), 0u);
+}
+
+TEST_F(GenerationTest, RowOfEveryRollIsTheFirstRowAboveIt) {
+  // Thresholds out of order, one below an earlier one, one equal to an earlier
+  // one: the first row whose threshold is above the roll, whatever the order.
+  auto& table = tables::ItemTables[9];
+  table[1] = {50, "First", 1.0};
+  table[2] = {30, "Never", 1.0};
+  table[3] = {50, "Never either", 1.0};
+  table[4] = {80, "Fourth", 1.0};
+  table[5] = {101, "Fifth", 1.0};
+  // Under a run's plan, whose lookup is made in one pass over the rows, as outside one.
+  const generation::RunPlan plan;
+  const generation::PlanScope planned(plan);
+  generation::TableNo = 9;
+  for (int roll = 1; roll <= 100; ++roll) {
+    ScriptPercent({roll});
+    ChooseRow();
+    EXPECT_EQ(generation::RowNo, roll < 50 ? 1 : roll < 80 ? 4 : 5) << "row roll " << roll;
+    EXPECT_EQ(generation::RowNo, generation::RowOfRoll(9, roll)) << "row roll " << roll;
+  }
 }
 
 TEST_F(GenerationTest, RowRollStaysInLastRollThroughAddNamePrefix) {
