@@ -60,7 +60,8 @@ constexpr std::uint32_t Tempered(std::uint32_t y) {
 
 }  // namespace
 
-void MakeBlock() {
+// Made for the processor it runs on: the loops vectorise four times wider with AVX2.
+[[gnu::target_clones("avx2", "default")]] void MakeBlock() {
   std::uint32_t* const s = Engine.State;
   // Three loops, so that no index wraps and each loop reads only words it has
   // not yet replaced, or replaced at least 227 words before.

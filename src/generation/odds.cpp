@@ -210,83 +210,98 @@ double ExpectedItemValue() {
   return expected * common::ValueModifier * 100;
 }
 
-std::string DescribeOdds() {
-  std::string text = "Chance per item of every table and row (switched-on categories only), values in gp at modifier " +
-                     ModifierText() + "%\n";
+DrawOdds WorkOutOdds() {
+  DrawOdds odds;
+  odds.ModifierPercent = ModifierText();
   for (int t = 1; t <= tables::TableCount; ++t) {
     const Chance table = TableChance(t);
     if (table.Numerator == 0) continue;
-    text += "\nTable " + std::to_string(t) + " (" + std::string(CategoryName(CategoryOfTable(t))) + ")  " +
-            Padded(Percent(table), 9) + "%  " + Fraction(table) + "\n";
+    TableOdds& tableOdds = odds.Tables.emplace_back(TableOdds{t, table, {}});
     for (int r = 1; r <= tables::RowCount(t); ++r) {
       const tables::ItemRow& row = tables::ItemTables[t][r];
       const RollRange rolls = RowRolls(t, r);
-      const Chance chance = RowChance(table, rolls);
       const int code = tables::RefinementCodeOf(row);
+      tableOdds.Rows.push_back({r, row.Name, RowChance(table, rolls), code,
+                                code != 0 ? RefinementDescription(-code) : std::string_view{},
+                                RowValueText(t, r, rolls)});
+    }
+  }
+  odds.ExpectedGp = ExpectedItemValue();
+  odds.WorthlessCategories = WorthlessSwitchedOnCategories();
+  odds.AnyItemWorthSomething = AnyItemWorthSomething();
+  return odds;
+}
+
+std::string OddsText(const DrawOdds& odds) {
+  std::string text = "Chance per item of every table and row (switched-on categories only), values in gp at modifier " +
+                     odds.ModifierPercent + "%\n";
+  for (const TableOdds& table : odds.Tables) {
+    text += "\nTable " + std::to_string(table.Table) + " (" + std::string(CategoryName(CategoryOfTable(table.Table))) +
+            ")  " + Padded(Percent(table.PerItem), 9) + "%  " + Fraction(table.PerItem) + "\n";
+    for (const RowOdds& row : table.Rows) {
       std::string what = row.Name;
-      std::string value = RowValueText(t, r, rolls) + " gp";
-      if (code != 0) {
+      std::string value = row.ValueGp + " gp";
+      if (row.Code != 0) {
         if (!what.empty()) what += "  ";
-        what += "[code " + std::to_string(code) + ": " + std::string(RefinementDescription(-code)) + "]";
+        what += "[code " + std::to_string(row.Code) + ": " + std::string(row.CodeText) + "]";
         value = "mean " + value;
       }
-      std::string line =
-          "  row " + Padded(std::to_string(r), 2) + "  " + Padded(Percent(chance), 9) + "%  " + Fraction(chance);
+      std::string line = "  row " + Padded(std::to_string(row.Row), 2) + "  " + Padded(Percent(row.PerItem), 9) +
+                         "%  " + Fraction(row.PerItem);
       line.append(line.size() < 38 ? 38 - line.size() : 1, ' ');
       line += Padded(value, 17) + "  " + what + "\n";
       text += line;
     }
   }
-  const double expected = ExpectedItemValue();
-  text += "\nExpected value per item: " + common::FormatFixed(expected, 2) + " gp (modifier " + ModifierText() + "%)\n";
-  if (expected < 0) text += "Warning: " + BelowZeroText(expected) + ".\n";
-  const std::vector<int> worthless = WorthlessSwitchedOnCategories();
-  if (!worthless.empty()) {
+  text += "\nExpected value per item: " + common::FormatFixed(odds.ExpectedGp, 2) + " gp (modifier " +
+          odds.ModifierPercent + "%)\n";
+  if (odds.ExpectedGp < 0) text += "Warning: " + BelowZeroText(odds.ExpectedGp) + ".\n";
+  if (!odds.WorthlessCategories.empty()) {
     text += "Categories whose items are all worth nothing:";
-    for (std::size_t i = 0; i < worthless.size(); ++i) {
-      text += (i == 0 ? " " : ", ") + std::string(CategoryName(worthless[i]));
+    for (std::size_t i = 0; i < odds.WorthlessCategories.size(); ++i) {
+      text += (i == 0 ? " " : ", ") + std::string(CategoryName(odds.WorthlessCategories[i]));
     }
     text += "\n";
   }
-  if (!AnyItemWorthSomething()) text += common::Capitalised(NothingWorthText) + ".\n";
+  if (!odds.AnyItemWorthSomething) text += common::Capitalised(NothingWorthText) + ".\n";
   return text;
 }
 
-std::string DescribeOddsJson() {
+std::string OddsJson(const DrawOdds& odds) {
   common::JsonWriter json;
-  json.BeginObject().Key("modifier_percent").RawNumber(ModifierText()).Key("tables").BeginArray();
+  json.BeginObject().Key("modifier_percent").RawNumber(odds.ModifierPercent).Key("tables").BeginArray();
   const auto chance = [&json](const Chance& c) {
     json.Key("percent").RawNumber(Percent(c));
     json.Key("numerator").Number(static_cast<std::int64_t>(c.Numerator));
     json.Key("denominator").Number(static_cast<std::int64_t>(c.Denominator));
   };
-  for (int t = 1; t <= tables::TableCount; ++t) {
-    const Chance table = TableChance(t);
-    if (table.Numerator == 0) continue;
-    json.BeginObject().Key("table").Number(t).Key("category").String(CategoryName(CategoryOfTable(t)));
-    chance(table);
+  for (const TableOdds& table : odds.Tables) {
+    json.BeginObject()
+        .Key("table")
+        .Number(table.Table)
+        .Key("category")
+        .String(CategoryName(CategoryOfTable(table.Table)));
+    chance(table.PerItem);
     json.Key("rows").BeginArray();
-    for (int r = 1; r <= tables::RowCount(t); ++r) {
-      const tables::ItemRow& row = tables::ItemTables[t][r];
-      const RollRange rolls = RowRolls(t, r);
-      json.BeginObject().Key("row").Number(r).Key("name").String(row.Name);
-      chance(RowChance(table, rolls));
-      if (const int code = tables::RefinementCodeOf(row)) {
-        json.Key("code").Number(code).Key("code_text").String(RefinementDescription(-code));
-        json.Key("mean_value_gp").RawNumber(RowValueText(t, r, rolls));
+    for (const RowOdds& row : table.Rows) {
+      json.BeginObject().Key("row").Number(row.Row).Key("name").String(row.Name);
+      chance(row.PerItem);
+      if (row.Code != 0) {
+        json.Key("code").Number(row.Code).Key("code_text").String(row.CodeText);
+        json.Key("mean_value_gp").RawNumber(row.ValueGp);
       } else {
-        json.Key("value_gp").RawNumber(RowValueText(t, r, rolls));
+        json.Key("value_gp").RawNumber(row.ValueGp);
       }
       json.EndObject();
     }
     json.EndArray().EndObject();
   }
   json.EndArray();
-  json.Key("expected_value_gp").RawNumber(common::FormatFixed(ExpectedItemValue(), 2));
+  json.Key("expected_value_gp").RawNumber(common::FormatFixed(odds.ExpectedGp, 2));
   json.Key("worthless_categories").BeginArray();
-  for (const int c : WorthlessSwitchedOnCategories()) json.String(CategoryName(c));
+  for (const int c : odds.WorthlessCategories) json.String(CategoryName(c));
   json.EndArray();
-  json.Key("any_item_worth_something").Bool(AnyItemWorthSomething());
+  json.Key("any_item_worth_something").Bool(odds.AnyItemWorthSomething);
   json.EndObject();
   return json.Text();
 }

@@ -48,12 +48,35 @@ std::vector<tables::CheckWarning> BelowZeroWarnings();
 inline constexpr std::string_view NothingWorthText =
     "no item under these switches is worth anything, so a report would never end";
 
-// Every table and row with its chance and its value in gold pieces after the
-// modifier (a code's mean), the expected value of one item, and the switched-on
-// categories whose items are all worth nothing.
-std::string DescribeOdds();
+// The odds of one item under the switches and the modifier, worked out once:
+// every table the switches allow and its rows, each with its chance and its
+// value in gold pieces after the modifier (a code's mean), the expected value
+// of one item, and the switched-on categories whose items are all worth
+// nothing. The text and the JSON document are two renderings of it.
+struct RowOdds {
+  int Row = 0;
+  std::string Name;
+  Chance PerItem;
+  int Code = 0;  // 0: none
+  std::string_view CodeText;
+  std::string ValueGp;  // as written: whole for a value, two decimals for a code's mean
+};
+struct TableOdds {
+  int Table = 0;
+  Chance PerItem;
+  std::vector<RowOdds> Rows;
+};
+struct DrawOdds {
+  std::string ModifierPercent;  // as written
+  std::vector<TableOdds> Tables;
+  double ExpectedGp = 0;
+  std::vector<int> WorthlessCategories;
+  bool AnyItemWorthSomething = false;
+};
+DrawOdds WorkOutOdds();
 
-// The same figures as one JSON document.
-std::string DescribeOddsJson();
+// The odds as the text of --odds, and as its JSON document.
+std::string OddsText(const DrawOdds& odds);
+std::string OddsJson(const DrawOdds& odds);
 
 }  // namespace quorvane::generation

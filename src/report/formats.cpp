@@ -165,6 +165,8 @@ class Json final : public FormatWriter {
  public:
   Json(common::TextSink& out, const FormatContext& context)
       : out_(out), context_(context), kept_(context, [](std::string& bytes, const FinishedItem& item) {
+          // With the comma that comes before every item but the first.
+          bytes.push_back(',');
           const std::size_t at = bytes.size();
           bytes.resize(at + ItemRoom(item, false));
           bytes.resize(static_cast<std::size_t>(WriteItem(bytes.data() + at, item, false) - bytes.data()));
@@ -173,15 +175,18 @@ class Json final : public FormatWriter {
   void Heading() override { out_.Write("{\"items\":["); }
 
   void Item(const FinishedItem& item) override {
-    if (!first_) out_.Write(",");
+    const bool first = first_;
     first_ = false;
     // With --explain every item has its own draws.
     if (const std::string_view kept = context_.Explain ? std::string_view{} : kept_.Of(item); !kept.empty()) {
-      out_.Write(kept);
+      out_.Write(kept.substr(first ? 1 : 0));
       return;
     }
-    text_.resize(ItemRoom(item, context_.Explain));
-    text_.resize(static_cast<std::size_t>(WriteItem(text_.data(), item, context_.Explain) - text_.data()));
+    text_.resize(ItemRoom(item, context_.Explain) + 1);
+    char* const start = text_.data();
+    char* at = start;
+    if (!first) *at++ = ',';
+    text_.resize(static_cast<std::size_t>(WriteItem(at, item, context_.Explain) - start));
     out_.Write(text_);
   }
 
@@ -291,7 +296,13 @@ class Json final : public FormatWriter {
 // field with a comma, a quote or a line break is quoted, its quotes doubled.
 class Csv final : public FormatWriter {
  public:
-  Csv(common::TextSink& out, const FormatContext& context) : out_(out), context_(context) {}
+  Csv(common::TextSink& out, const FormatContext& context)
+      : out_(out),
+        context_(context),
+        kept_(context.Explain ? FormatContext{} : context, [&context](std::string& bytes, const FinishedItem& item) {
+          std::string rolls;
+          AppendRecord(bytes, item, context, rolls);
+        }) {}
 
   void Heading() override {
     text_ = context_.PrintValue ? "text,value_gp" : "text";
@@ -304,33 +315,12 @@ class Csv final : public FormatWriter {
   }
 
   void Item(const FinishedItem& item) override {
+    if (const std::string_view kept = kept_.Of(item); !kept.empty()) {
+      out_.Write(kept);
+      return;
+    }
     text_.clear();
-    AppendField(text_, item.Text);
-    if (context_.PrintValue) {
-      text_.push_back(',');
-      common::AppendRounded(text_, item.ValueGp, 0);
-    }
-    text_.push_back(',');
-    text_ += generation::CategoryName(item.Category);
-    text_.push_back(',');
-    common::AppendWhole(text_, item.Table);
-    text_.push_back(',');
-    common::AppendWhole(text_, item.Row);
-    if (item.Quantity != 0) {
-      text_.push_back(',');
-      common::AppendWhole(text_, item.Quantity);
-    }
-    if (item.Share != 0) {
-      text_.push_back(',');
-      common::AppendWhole(text_, item.Share);
-    }
-    if (context_.Explain) {
-      rolls_.clear();
-      AppendRollsText(rolls_, item.Rolls);
-      text_.push_back(',');
-      AppendField(text_, rolls_);
-    }
-    text_ += LineEnd;
+    AppendRecord(text_, item, context_, rolls_);
     out_.Write(text_);
   }
 
@@ -338,6 +328,37 @@ class Csv final : public FormatWriter {
 
  private:
   static constexpr std::string_view LineEnd = "\r\n";
+
+  // The item's record and its line end.
+  static void AppendRecord(std::string& text, const FinishedItem& item, const FormatContext& context,
+                           std::string& rolls) {
+    AppendField(text, item.Text);
+    if (context.PrintValue) {
+      text.push_back(',');
+      common::AppendRounded(text, item.ValueGp, 0);
+    }
+    text.push_back(',');
+    text += generation::CategoryName(item.Category);
+    text.push_back(',');
+    common::AppendWhole(text, item.Table);
+    text.push_back(',');
+    common::AppendWhole(text, item.Row);
+    if (item.Quantity != 0) {
+      text.push_back(',');
+      common::AppendWhole(text, item.Quantity);
+    }
+    if (item.Share != 0) {
+      text.push_back(',');
+      common::AppendWhole(text, item.Share);
+    }
+    if (context.Explain) {
+      rolls.clear();
+      AppendRollsText(rolls, item.Rolls);
+      text.push_back(',');
+      AppendField(text, rolls);
+    }
+    text += LineEnd;
+  }
 
   static void AppendField(std::string& text, std::string_view field) {
     if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -355,6 +376,7 @@ class Csv final : public FormatWriter {
 
   common::TextSink& out_;
   const FormatContext context_;
+  KeptItems kept_;  // none with --explain: every record has its own draws
   std::string text_, rolls_;
 };
 
@@ -364,7 +386,11 @@ class Csv final : public FormatWriter {
 // may hold a lone line feed) is "<br>", so that every item is one row.
 class Markdown final : public FormatWriter {
  public:
-  Markdown(common::TextSink& out, const FormatContext& context) : out_(out), context_(context) {}
+  Markdown(common::TextSink& out, const FormatContext& context)
+      : out_(out),
+        context_(context),
+        kept_(context.Explain ? FormatContext{} : context,
+              [&context](std::string& bytes, const FinishedItem& item) { AppendCells(bytes, item, context); }) {}
 
   void Heading() override {
     text_ = "| # | Item |";
@@ -384,22 +410,10 @@ class Markdown final : public FormatWriter {
     text_ = "| ";
     common::AppendWhole(text_, ++number_);
     text_ += " | ";
-    AppendCell(text_, item.Text);
-    text_ += " |";
-    if (context_.PrintValue) {
-      text_.push_back(' ');
-      common::AppendRounded(text_, item.ValueGp, 0);
-      text_ += " |";
-    }
-    if (item.Share != 0) {
-      text_.push_back(' ');
-      common::AppendWhole(text_, item.Share);
-      text_ += " |";
-    }
-    if (context_.Explain) {
-      text_.push_back(' ');
-      AppendRollsText(text_, item.Rolls);
-      text_ += " |";
+    if (const std::string_view kept = kept_.Of(item); !kept.empty()) {
+      text_ += kept;
+    } else {
+      AppendCells(text_, item, context_);
     }
     out_.WriteLine(text_);
   }
@@ -442,6 +456,27 @@ class Markdown final : public FormatWriter {
     }
   }
 
+  // The row after its number: the item, its value, its share and its draws.
+  static void AppendCells(std::string& text, const FinishedItem& item, const FormatContext& context) {
+    AppendCell(text, item.Text);
+    text += " |";
+    if (context.PrintValue) {
+      text.push_back(' ');
+      common::AppendRounded(text, item.ValueGp, 0);
+      text += " |";
+    }
+    if (item.Share != 0) {
+      text.push_back(' ');
+      common::AppendWhole(text, item.Share);
+      text += " |";
+    }
+    if (context.Explain) {
+      text.push_back(' ');
+      AppendRollsText(text, item.Rolls);
+      text += " |";
+    }
+  }
+
   // The cell's row ends at "|" or a line end; "\" escapes; * _ ` ~ emphasise
   // and quote code; [ ] make links; < > HTML and autolinks; & entities.
   static constexpr std::string_view Markup = "|\\*_`~[]<>&\n\r";
@@ -462,6 +497,7 @@ class Markdown final : public FormatWriter {
 
   common::TextSink& out_;
   const FormatContext context_;
+  KeptItems kept_;  // the row after its number; none with --explain
   std::int64_t number_ = 0;
   std::string text_;
 };

@@ -159,9 +159,10 @@ Reply Api::Odds(const Query& query) {
   const bool json = parsed.Line.Settings.Format->Name == "json";
   const std::lock_guard lock(generation_);
   report::ApplyRunSettings(parsed.Line.Settings);
+  const generation::DrawOdds odds = generation::WorkOutOdds();
   return {.Status = 200,
           .ContentType = ContentTypeOf(parsed.Line.Settings.Format->Name),
-          .Body = json ? generation::DescribeOddsJson() : generation::DescribeOdds(),
+          .Body = json ? generation::OddsJson(odds) : generation::OddsText(odds),
           .Seed = {}};
 }
 

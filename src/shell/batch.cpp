@@ -64,7 +64,8 @@ void RunOdds(const CommandLine& line) {
   tables::LoadItemTables();
   report::ApplyRunSettings(line.Settings);
   common::BufferedSink out(STDOUT_FILENO, "standard output");
-  out.Write(line.Settings.Format->Name == "json" ? generation::DescribeOddsJson() : generation::DescribeOdds());
+  const generation::DrawOdds odds = generation::WorkOutOdds();
+  out.Write(line.Settings.Format->Name == "json" ? generation::OddsJson(odds) : generation::OddsText(odds));
   out.Flush();
 }
 

@@ -83,7 +83,7 @@ TEST_F(OddsTest, ExpectedValueScalesWithTheModifier) {
   const double table1 = 0.65 * (0.3 * 400 + 0.3 * 900 + 0.4 * 800);
   const double table2 = 0.35 * 100;
   common::ValueModifier = 0.5;
-  const std::string text = generation::DescribeOdds();
+  const std::string text = generation::OddsText(generation::WorkOutOdds());
   char expected[64];
   std::snprintf(expected, sizeof expected, "Expected value per item: %.2f gp (modifier 50%%)", (table1 + table2) * 0.5);
   EXPECT_NE(text.find(expected), std::string::npos) << text;
@@ -102,7 +102,7 @@ class OddsFiguresTest : public OddsTest {
 };
 
 TEST_F(OddsFiguresTest, RowValuesAtTheModifierAndWhatEachCodeMakes) {
-  const std::string text = generation::DescribeOdds();
+  const std::string text = generation::OddsText(generation::WorkOutOdds());
   const std::string expected =
       "Chance per item of every table and row (switched-on categories only), values in gp at modifier 50%\n"
       "\n"
@@ -117,7 +117,8 @@ TEST_F(OddsFiguresTest, RowValuesAtTheModifierAndWhatEachCodeMakes) {
       "Expected value per item: 573653.25 gp (modifier 50%)\n";
   EXPECT_EQ(text, expected);
   common::ValueModifier = 1.0;
-  EXPECT_NE(generation::DescribeOdds().find("3276700 gp  Huge"), std::string::npos) << generation::DescribeOdds();
+  EXPECT_NE(generation::OddsText(generation::WorkOutOdds()).find("3276700 gp  Huge"), std::string::npos)
+      << generation::OddsText(generation::WorkOutOdds());
 }
 
 TEST_F(OddsFiguresTest, JsonGivesTheSameFigures) {
@@ -132,7 +133,7 @@ TEST_F(OddsFiguresTest, JsonGivesTheSameFigures) {
       R"({"row":1,"name":"Huge","percent":35.0000,"numerator":7,"denominator":20,"value_gp":1638350}]}],)"
       R"("expected_value_gp":573653.25,"worthless_categories":[],"any_item_worth_something":true})"
       "\n";
-  EXPECT_EQ(generation::DescribeOddsJson(), expected);
+  EXPECT_EQ(generation::OddsJson(generation::WorkOutOdds()), expected);
 }
 
 TEST_F(OddsFiguresTest, CategoriesWorthNothingAreNamed) {
@@ -142,7 +143,7 @@ TEST_F(OddsFiguresTest, CategoriesWorthNothingAreNamed) {
   tables::ItemTables[1][3] = {101, "Third", 0};
   tables::ItemTables[2][1] = {101, "Nothing", 0};
   EXPECT_FALSE(generation::AnyItemWorthSomething());
-  std::string text = generation::DescribeOdds();
+  std::string text = generation::OddsText(generation::WorkOutOdds());
   EXPECT_NE(text.find("\nCategories whose items are all worth nothing: potions\n"
                       "No item under these switches is worth anything, so a report would never end.\n"),
             std::string::npos)
@@ -153,12 +154,12 @@ TEST_F(OddsFiguresTest, CategoriesWorthNothingAreNamed) {
                       "in a value report).\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(
-      generation::DescribeOddsJson().find(R"("worthless_categories":["potions"],"any_item_worth_something":false})"),
-      std::string::npos);
+  EXPECT_NE(generation::OddsJson(generation::WorkOutOdds())
+                .find(R"("worthless_categories":["potions"],"any_item_worth_something":false})"),
+            std::string::npos);
   common::IncludeFlags[2] = true;
   EXPECT_TRUE(generation::AnyItemWorthSomething());
-  text = generation::DescribeOdds();
+  text = generation::OddsText(generation::WorkOutOdds());
   EXPECT_NE(text.find("\nCategories whose items are all worth nothing: potions\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("No item"), std::string::npos) << text;
   EXPECT_EQ(text.find("Warning:"), std::string::npos) << text;
