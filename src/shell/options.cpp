@@ -483,13 +483,13 @@ std::string DefaultOf(const Option& option) {
   return {};
 }
 
-// " (default: X)". The words are handed over whole, through a call the compiler
-// does not see into: copied in place they would be split into pieces of machine
+// " (default: X)". The words are read through a pointer the compiler may not
+// look through: copied in place they would be split into pieces of machine
 // code, which the package's checks then read as a misspelt word.
-[[gnu::noipa]] void AppendWords(std::string& text, std::string_view words) { text.append(words); }
-
 void AppendDefaultNote(std::string& text, std::string_view byDefault) {
-  AppendWords(text, " (default: ");
+  static constexpr char Words[] = " (default: ";
+  const char* volatile words = Words;
+  text.append(words, sizeof Words - 1);
   text.append(byDefault);
   text.push_back(')');
 }
