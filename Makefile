@@ -52,10 +52,12 @@ test:
 # The rest of the build matrix that .ci/run runs after make test: every test again
 # on a Release build (g++ at -O3, whose warnings differ), and the program and the
 # unit tests built and run with clang; warnings are errors in both.
+# (Not make install's test there: it builds a copy of the clone with the Makefile's
+# own settings, the same whatever this build is, and make test has run it.)
 test-release:
 	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
 	cmake --build $(RELEASE_BUILD)
-	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -j2
+	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -j2 -E '^install[.]make_install_uninstall$$'
 test-clang:
 	cmake -S . -B $(CLANG_BUILD) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=ON
 	cmake --build $(CLANG_BUILD) --target quorvane quorvane_unit_tests

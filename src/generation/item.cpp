@@ -188,15 +188,19 @@ void AddNamePrefix() {
 
 namespace {
 
-// Apart from FinishItem, which every item takes: the item handed over by
-// reference has its address taken, which would put a stack-protector check there.
+// The item handed over by reference, filled in a place of its own rather than
+// made on the stack: a temporary whose address is taken would put a
+// stack-protector check on every item (the package is built with
+// -fstack-protector-strong). Apart from FinishItem, which every item takes.
 [[gnu::noinline]] void HandOut() {
-  Output->Item(FinishedItem{.Text = ItemLine,
-                            .ValueGp = ItemValue * 100,
-                            .Category = CategoryOfTable(TableNo),
-                            .Table = TableNo,
-                            .Row = RowNo,
-                            .Rolls = RecordedRolls()});
+  static FinishedItem handed;
+  handed.Text = ItemLine;
+  handed.ValueGp = ItemValue * 100;
+  handed.Category = CategoryOfTable(TableNo);
+  handed.Table = TableNo;
+  handed.Row = RowNo;
+  handed.Rolls = RecordedRolls();
+  Output->Item(handed);
 }
 
 }  // namespace
