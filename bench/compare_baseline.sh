@@ -79,11 +79,11 @@ for format in json csv markdown; do
 done
 first=("${ours[@]}" --explain)
 compare "text with --explain to /dev/null, against text" 2 "${ours[@]}"
-out=$(mktemp "$dir/report.XXXXXX")
-trap 'rm -f "$out"' EXIT
+scratch=$(mktemp "$dir/report.XXXXXX")
+trap 'rm -f "$scratch"' EXIT
+out=$scratch
 first=("${ours[@]}")
 compare "text to a file, against 585d089" 0.35 "$filed" "${run[@]}"
-rm -f "$out"
 out=/dev/null
 
 # The same bytes as 255a443 for 150 seeds in every format, the settings varied with the seed.
