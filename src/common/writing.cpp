@@ -80,6 +80,16 @@ namespace {
 
 }  // namespace
 
+// "00" to "99", each pair of digits at twice its number.
+constexpr auto DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
 char* WriteRoundedField(char* out, double value, int width) {
   static constexpr auto Powers = [] {
     std::array<std::uint64_t, 17> powers{1};
@@ -91,13 +101,20 @@ char* WriteRoundedField(char* out, double value, int width) {
     std::uint64_t magnitude = whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
     const int digitsRoom = whole < 0 ? width - 1 : width;
     if (magnitude < Powers[digitsRoom]) {
-      // It fits the field: blanks in one piece, then the digits from the right.
+      // It fits the field: blanks in one piece, then the digits from the right,
+      // two at a time.
       std::memcpy(out, "                ", 16);
       char* digit = out + width;
-      do {
-        *--digit = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-      } while (magnitude != 0);
+      for (; magnitude >= 100; magnitude /= 100) {
+        digit -= 2;
+        std::memcpy(digit, DigitPairs.data() + 2 * (magnitude % 100), 2);
+      }
+      if (magnitude >= 10) {
+        digit -= 2;
+        std::memcpy(digit, DigitPairs.data() + 2 * magnitude, 2);
+      } else {
+        *--digit = static_cast<char>('0' + magnitude);
+      }
       if (whole < 0) *--digit = '-';
       return out + width;
     }

@@ -206,27 +206,26 @@ namespace {
 }  // namespace
 
 void FinishItem() {
-  if (ActivePlan != nullptr) {
-    const PlannedRow& planned = ActivePlan->Row(TableNo, RowNo);
-    // The plan's texts start from the prefix alone, as every item of a run does.
-    if (ItemLine.size() == planned.PrefixLength) [[likely]] {
-      if (planned.Kept) {
-        ItemLine.AssignStart(ActivePlan->TextAt(planned.FinishedAt), planned.FinishedLength);
-        ItemValue = planned.Value;
-      } else {
-        ItemLine.AssignStart(ActivePlan->TextAt(planned.NamedAt), planned.NamedLength);  // the name step
-        TakeStepsFrom(1);
-      }
-    } else {
-      TakeStepsFrom(0);
-    }
+  const PlannedRow* planned = ActivePlan != nullptr ? &ActivePlan->Row(TableNo, RowNo) : nullptr;
+  // The plan's texts start from the prefix alone, as every item of a run does.
+  const bool fromPlan = planned != nullptr && ItemLine.size() == planned->PrefixLength;
+  const bool kept = fromPlan && planned->Kept;
+  if (kept) [[likely]] {
+    ItemValue = planned->Value;
+  } else if (fromPlan) {
+    ItemLine.AssignStart(ActivePlan->TextAt(planned->NamedAt), planned->NamedLength);  // the name step
+    TakeStepsFrom(1);
   } else {
     TakeStepsFrom(0);
   }
   common::TotalValue += ItemValue;
   ++common::ItemCount;
   // Counted first: the output may look at the run's totals with the item in them.
-  if (Output != nullptr) HandOut();
+  // A kept row's item may be copied by the output whole, without its text.
+  if (Output != nullptr && !(kept && Output->KeptItem(TableNo, RowNo))) {
+    if (kept) ItemLine.AssignStart(ActivePlan->TextAt(planned->FinishedAt), planned->FinishedLength);
+    HandOut();
+  }
   ItemLine.clear();
 }
 

@@ -97,6 +97,14 @@ struct FinishedItem {
 class ItemOutput {
  public:
   virtual void Item(const FinishedItem& item) = 0;
+  // The item of a kept row of the run's plan, counted already. An output that
+  // writes such a row's item as the same bytes every time may copy them here
+  // and return true, sparing the item's hand-over; false: the item goes to Item.
+  virtual bool KeptItem(int table, int row) {
+    static_cast<void>(table);
+    static_cast<void>(row);
+    return false;
+  }
 
  protected:
   ~ItemOutput() = default;

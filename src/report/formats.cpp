@@ -45,7 +45,16 @@ class KeptItems {
             static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(bytes_.size() - at)};
       }
     }
+    bytes_.append(Slack, '\0');
   }
+
+  // The bytes of a row, empty when it is not kept; when not empty, at least
+  // Slack bytes can be read from them.
+  std::string_view Of(int table, int row) const {
+    const Span span = spans_[static_cast<std::size_t>(table)][static_cast<std::size_t>(row)];
+    return {bytes_.data() + span.At, span.Length};
+  }
+  static constexpr std::size_t Slack = 128;
 
   // The bytes of the item's row; empty when its row is not kept, or the item
   // is a line of the hoard tools.
@@ -77,10 +86,18 @@ class Text final : public FormatWriter {
       : out_(out),
         context_(context),
         indent_(indent),
-        kept_(context, [&context](std::string& bytes, const FinishedItem& item) {
-          char line[LineRoom];
-          bytes.append(line, ComposeLine(line, item, context.PrintValue));
-        }) {}
+        buffer_(indent.empty() && !context.Explain ? dynamic_cast<common::BufferedSink*>(&out) : nullptr),
+        kept_(buffer_ == nullptr ? context : FormatContext{},
+              [&context](std::string& bytes, const FinishedItem& item) {
+                char line[LineRoom];
+                bytes.append(line, ComposeLine(line, item, context.PrintValue));
+              }),
+        keptLines_(buffer_ != nullptr ? context : FormatContext{},
+                   [&context](std::string& bytes, const FinishedItem& item) {
+                     char line[LineRoom];
+                     bytes.append(line, ComposeLine(line, item, context.PrintValue));
+                     bytes.push_back(common::BufferedSink::LineEnd);
+                   }) {}
 
   void Heading() override {
     WriteIndented("Magical Treasure");
@@ -88,6 +105,15 @@ class Text final : public FormatWriter {
   }
 
   void Item(const FinishedItem& item) override {
+    if (buffer_ != nullptr && item.Text.size() <= generation::ItemLineLength) [[likely]] {
+      // Composed in place in the buffer (the buffer is there only without an
+      // indent and without draws).
+      char* const line = buffer_->Room(LineRoom + 1);
+      const std::size_t length = ComposeLine(line, item, context_.PrintValue);
+      line[length] = common::BufferedSink::LineEnd;
+      buffer_->Advance(length + 1);
+      return;
+    }
     if (!indent_.empty()) out_.Write(indent_);
     if (const std::string_view kept = kept_.Of(item); !kept.empty()) {
       out_.WriteLine(kept);
@@ -99,6 +125,20 @@ class Text final : public FormatWriter {
       AppendRollsText(text_, item.Rolls);
       out_.WriteLine(text_);
     }
+  }
+
+  // Into the buffer in one copy of a fixed length, when the sink is a buffer and
+  // the line needs nothing of the item (no indent, no draws).
+  bool KeptItem(int table, int row) override {
+    if (buffer_ == nullptr) return false;
+    const std::string_view line = keptLines_.Of(table, row);
+    static_assert(KeptItems::Slack <= common::BufferedSink::Capacity);
+    // Empty: the row is not kept in the plan this writer was started with.
+    if (line.empty() || line.size() > KeptItems::Slack) [[unlikely]]
+      return false;
+    std::memcpy(buffer_->Room(KeptItems::Slack), line.data(), KeptItems::Slack);
+    buffer_->Advance(line.size());
+    return true;
   }
 
   void Footer(const ReportTotals& totals) override {
@@ -156,7 +196,9 @@ class Text final : public FormatWriter {
   common::TextSink& out_;
   const FormatContext context_;
   std::string_view indent_;
-  KeptItems kept_;
+  common::BufferedSink* buffer_;  // the sink, when lines can be written straight into it
+  KeptItems kept_;                // only without the buffer
+  KeptItems keptLines_;           // with the buffer's line end; only with the buffer
   std::string text_;
 };
 

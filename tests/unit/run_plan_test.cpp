@@ -68,11 +68,22 @@ std::pair<int, int> RollsToTable(int table) {
 class RunPlanTest : public testing::Fresh {
  protected:
   // One document of an item for every row roll of every table, in the
-  // settings' format: from the plan (as a run makes them) or by the full steps.
-  static std::string EveryRowRoll(const report::RunSettings& settings, bool planned) {
+  // settings' format: from the plan (as a run makes them) or by the full steps,
+  // held in memory or written through a buffered stream (where a format may
+  // copy a kept row's bytes straight into the buffer).
+  enum class Sink { Memory, Buffered };
+  static std::string EveryRowRoll(const report::RunSettings& settings, bool planned, Sink sink = Sink::Memory) {
+    if (sink == Sink::Buffered) {
+      return testing::WrittenThroughABufferedStream(
+          [&](common::TextSink& out) { EveryRowRollInto(out, settings, planned); });
+    }
+    common::StringSink out;
+    EveryRowRollInto(out, settings, planned);
+    return out.Text;
+  }
+  static void EveryRowRollInto(common::TextSink& out, const report::RunSettings& settings, bool planned) {
     report::ApplyRunSettings(settings);
     const generation::RunPlan plan;
-    common::StringSink out;
     const auto writer = settings.Format->Start(
         out, {.PrintValue = settings.PrintValue, .Seed = 1, .Explain = false, .Plan = planned ? &plan : nullptr});
     generation::SetItemOutput(writer.get());
@@ -89,9 +100,9 @@ class RunPlanTest : public testing::Fresh {
     EXPECT_EQ(common::ItemCount, tables::TableCount * 100);
     EXPECT_EQ(generation::ScriptedRollsLeft(), 0u);
     writer->Footer({common::ItemCount, common::TotalValue * 100});
+    out.Flush();
     generation::ActivePlan = nullptr;
     generation::SetItemOutput(nullptr);
-    return out.Text;
   }
 };
 
@@ -120,6 +131,8 @@ TEST_F(RunPlanTest, PlannedRowsGiveTheBytesOfTheFullSteps) {
           const std::string fullSteps = EveryRowRoll(settings, false);
           ASSERT_EQ(planned, fullSteps) << tables.Name << ", modifier " << modifier << "%, values " << values << ", "
                                         << format;
+          ASSERT_EQ(EveryRowRoll(settings, true, Sink::Buffered), fullSteps)
+              << tables.Name << ", modifier " << modifier << "%, values " << values << ", " << format << ", buffered";
         }
       }
       const generation::RunPlan plan;
@@ -163,6 +176,9 @@ class RunAfterRun : public testing::Fresh {
   static void ExpectAsByTheFullSteps(const report::RunSettings& settings, const std::string& what) {
     const std::string expected = FullSteps(settings);
     EXPECT_EQ(Report(settings), expected) << what << ", " << settings.Format->Name;
+    const std::string buffered = testing::WrittenThroughABufferedStream(
+        [&settings](common::TextSink& out) { report::PrinterReport(settings, out); });
+    EXPECT_EQ(buffered, expected) << what << ", " << settings.Format->Name << ", buffered";
   }
   static void LoadShipped() {
     tables::DataFileName = QUORVANE_DATA_FILE;
