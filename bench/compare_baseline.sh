@@ -36,13 +36,7 @@ filed=$(baseline 585d089)
 
 # Wall microseconds of one run, its output to $out.
 out=/dev/null
-wall() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >"$out"
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
-}
+source "$root/bench/wall.sh"
 
 # The median of five ratios of the first command's time to the second's, and
 # the two times of that pair: "ratio ours theirs".

@@ -24,13 +24,7 @@ cmake -S "$root" -B "$dir/plain" "${args[@]}" -DCMAKE_BUILD_TYPE=None \
 cmake --build "$dir/plain" --target quorvane >/dev/null
 hardened=$dir/package/quorvane plain=$dir/plain/quorvane
 
-wall() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
-}
+source "$root/bench/wall.sh"
 
 for format in text json; do
   ratios=()
