@@ -61,8 +61,7 @@ class KeptItems {
   std::string_view Of(const FinishedItem& item) const {
     if (item.Quantity != 0 || item.Share != 0) return {};
     if (item.Table < 1 || item.Table > tables::TableCount || item.Row < 1 || item.Row > tables::MaxRows) return {};
-    const Span span = spans_[static_cast<std::size_t>(item.Table)][static_cast<std::size_t>(item.Row)];
-    return {bytes_.data() + span.At, span.Length};
+    return Of(item.Table, item.Row);
   }
 
  private:
