@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -73,6 +74,46 @@ class KeptItems {
   std::string bytes_;
 };
 
+// The value column of the values that a run's items have shown so far: a run
+// takes few values (a couple of hundred in a long one), so most fields are
+// found here by the value's bits instead of made again. Every entry holds a
+// value and its field from the start (0 gp).
+class ValueFields {
+ public:
+  ValueFields() {
+    char field[common::MaxRoundedLength + 16];
+    common::WriteRoundedField(field, 0.0, Width);
+    Entry zero{std::bit_cast<std::uint64_t>(0.0), {}};
+    std::memcpy(zero.Field, field, Width);
+    entries_.fill(zero);
+  }
+
+  // As WriteRoundedField(out, valueGp, 7); 8 characters are written at out.
+  char* Write(char* out, double valueGp) {
+    const auto bits = std::bit_cast<std::uint64_t>(valueGp);
+    Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - IndexBits)];
+    if (entry.Bits == bits) [[likely]] {
+      std::memcpy(out, entry.Field, sizeof entry.Field);
+      return out + Width;
+    }
+    char* const end = common::WriteRoundedField(out, valueGp, Width);
+    if (end - out == Width) {
+      entry.Bits = bits;
+      std::memcpy(entry.Field, out, Width);
+    }
+    return end;
+  }
+
+ private:
+  static constexpr int Width = 7;
+  static constexpr int IndexBits = 9;
+  struct Entry {
+    std::uint64_t Bits;
+    char Field[8];
+  };
+  std::array<Entry, std::size_t{1} << IndexBits> entries_;
+};
+
 // The printer report: the heading, an item line for every item (with --explain
 // followed by one line of its draws), the empty line and the footer. An item
 // line is the text, and with the value column "Gp. Value: " right-justified in
@@ -108,7 +149,7 @@ class Text final : public FormatWriter {
       // Composed in place in the buffer (the buffer is there only without an
       // indent and without draws).
       char* const line = buffer_->Room(LineRoom + 1);
-      const std::size_t length = ComposeLine(line, item, context_.PrintValue);
+      const std::size_t length = ComposeLine(line, item, context_.PrintValue, &values_);
       line[length] = common::BufferedSink::LineEnd;
       buffer_->Advance(length + 1);
       return;
@@ -158,7 +199,8 @@ class Text final : public FormatWriter {
   // Writes the item's line at out (which has LineRoom; the text is at most an
   // item line's 80 characters); returns its length.
   // Text and blanks are written in whole pieces, past what is kept.
-  static std::size_t ComposeLine(char* out, const FinishedItem& item, bool printValue) {
+  // With fields, the value column is looked up there first.
+  static std::size_t ComposeLine(char* out, const FinishedItem& item, bool printValue, ValueFields* fields = nullptr) {
     static constexpr char Blanks[65] = "                                                                ";
     static constexpr std::string_view Label = "Gp. Value: ";
     std::memcpy(out, item.Text.data(), item.Text.size());
@@ -168,7 +210,7 @@ class Text final : public FormatWriter {
       std::memcpy(end, Blanks, 64);
       end += std::max(blanks, 0);
       end = Put(end, Label);
-      end = common::WriteRoundedField(end, item.ValueGp, 7);
+      end = fields != nullptr ? fields->Write(end, item.ValueGp) : common::WriteRoundedField(end, item.ValueGp, 7);
     }
     return static_cast<std::size_t>(end - out);
   }
@@ -198,6 +240,7 @@ class Text final : public FormatWriter {
   common::BufferedSink* buffer_;  // the sink, when lines can be written straight into it
   KeptItems kept_;                // only without the buffer
   KeptItems keptLines_;           // with the buffer's line end; only with the buffer
+  ValueFields values_;            // only with the buffer
   std::string text_;
 };
 
