@@ -339,7 +339,9 @@ TEST_F(NumbersWriting, WholeNumbersWrittenInPlaceAgreeWithTheLibrary) {
   std::vector<std::int64_t> values = {std::numeric_limits<std::int64_t>::min(),
                                       std::numeric_limits<std::int64_t>::max()};
   for (std::int64_t n = 0; n < 20000; ++n) values.insert(values.end(), {n, -n});
-  for (std::int64_t power = 10; power <= 1000000000000000000; power *= 10) {
+  std::int64_t power = 1;
+  for (int digits = 1; digits <= 18; ++digits) {
+    power *= 10;
     for (const std::int64_t n : {power - 1, power, power + 1}) values.insert(values.end(), {n, -n});
   }
   for (const std::int64_t value : values) {
