@@ -189,19 +189,17 @@ class EngineDice {
     }
     const auto range = static_cast<std::uint32_t>(n);
     const std::uint64_t product = std::uint64_t{Engine.Outputs[next_++]} * range;
-    if (static_cast<std::uint32_t>(product) < range) [[unlikely]]
-      return AgainWhileUneven(range, product);
+    if (static_cast<std::uint32_t>(product) < range) [[unlikely]] {
+      // Through the engine's own place (the dice's place is no address, so that it stays in a register).
+      Engine.Next = next_;
+      const std::int32_t result = RollAgainWhileUneven(range, product);
+      next_ = Engine.Next;
+      return result;
+    }
     return static_cast<std::int32_t>(product >> 32);
   }
 
  private:
-  [[gnu::noinline]] std::int32_t AgainWhileUneven(std::uint32_t range, std::uint64_t product) {
-    dice_detail::Engine.Next = next_;
-    const std::int32_t result = dice_detail::RollAgainWhileUneven(range, product);
-    next_ = dice_detail::Engine.Next;
-    return result;
-  }
-
   int next_;
   std::uint64_t drawn_ = 0;
 };

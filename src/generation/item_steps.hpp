@@ -65,6 +65,11 @@ inline std::uint8_t DrawRow(const Lookup& look, Dice& dice, int table, std::int1
   return static_cast<std::uint8_t>(row);
 }
 
+// AddNamePrefix and FinishItem for the item of a row of the run's plan that is
+// not kept (TableNo, RowNo), ItemLine empty: the prefix and the name from the
+// plan, the prefix's charges, then FinishItem's steps after the name.
+void MakePlannedItem(const RunPlan& plan, const PlannedRow& row);
+
 namespace item_detail {
 // The kept row's item handed to the output with its finished text, when the
 // output did not take it whole.
@@ -101,8 +106,7 @@ inline void MakeItemOfRun(const RunPlan& plan, ItemOutput& output) {
   if (plan.KeptOfRoll(table, roll)) [[likely]] {
     FinishKeptItem(plan, plan.Row(table, row), &output);
   } else {
-    AddNamePrefix();
-    FinishItem();
+    MakePlannedItem(plan, plan.Row(table, row));
   }
 }
 
