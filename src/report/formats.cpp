@@ -297,7 +297,7 @@ class Text final : public FormatWriter {
   static std::size_t ComposeLine(char* out, const FinishedItem& item, bool printValue, ValueFields* fields = nullptr) {
     static constexpr char Blanks[65] = "                                                                ";
     static constexpr std::string_view Label = "Gp. Value: ";
-    std::memcpy(out, item.Text.data(), item.Text.size());
+    CopyText(out, item.Text);
     char* end = out + item.Text.size();
     if (printValue) {
       const int blanks = 69 - static_cast<int>(item.Text.size()) - static_cast<int>(Label.size());
@@ -307,6 +307,22 @@ class Text final : public FormatWriter {
       end = fields != nullptr ? fields->Write(end, item.ValueGp) : common::WriteRoundedField(end, item.ValueGp, 7);
     }
     return static_cast<std::size_t>(end - out);
+  }
+
+  // The text of 16 to 80 characters in five copies of 16, the later ones moved
+  // back so as to end at its end where it is shorter (they overlap): no branch
+  // on its length, which differs from item to item.
+  static void CopyText(char* out, std::string_view text) {
+    const std::size_t length = text.size();
+    if (length < 16 || length > generation::ItemLineLength) [[unlikely]] {
+      std::memcpy(out, text.data(), length);
+      return;
+    }
+    const std::size_t last = length - 16;
+    for (const std::size_t at : {std::size_t{0}, std::min<std::size_t>(16, last), std::min<std::size_t>(32, last),
+                                 std::min<std::size_t>(48, last), last}) {
+      std::memcpy(out + at, text.data() + at, 16);
+    }
   }
 
   // The line made anew. Apart from Item, so that a kept row's item has no array
