@@ -203,6 +203,19 @@ class EngineDice {
   int next_;
   std::uint64_t drawn_ = 0;
 };
+// RecordingDice is EngineDice that also keeps the record of the draws, as the
+// detour would: for a run whose detour is on only for that record (--explain).
+class RecordingDice {
+ public:
+  std::int32_t Roll(std::int32_t n, RollFor what) {
+    const std::int32_t result = dice_.Roll(n, what);
+    dice_detail::Record->push_back({n, result + 1, what});
+    return result;
+  }
+
+ private:
+  EngineDice dice_;
+};
 
 // Scripted dice: while the script holds results, Roll(n) returns the next one
 // (which must lie in 0 to n-1) instead of drawing. RollPercent takes d100
