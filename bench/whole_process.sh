@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process figures of a batch report, text and JSON, with and without --explain:
 # best wall time of five runs (to the millisecond) and the peak memory (GNU time's
-# maximum resident set).
+# maximum resident set); the peak memory of every format at 1,000 and 100,000,000
+# items against its target, and of the other modes.
 # Usage: bench/whole_process.sh BINARY DATAFILE
 set -euo pipefail
 binary=$1
@@ -28,6 +29,22 @@ done
 # The dice recorded for every item, and the report written with them.
 for format in text json; do
   measure --count 1000000 --format "$format" --explain
+done
+
+# Peak memory against its target (under 4 MiB, 4096 KiB of GNU time's %M) in every
+# format, for a small report and for a long one (100,000,000 items take seconds to a
+# minute, one run each); then the other modes, for information.
+target_kib=4096
+peak_kib() { { /usr/bin/time -f "%M" "$binary" --data "$data" --seed 1 "$@" > /dev/null; } 2>&1 | tail -n 1; }
+for format in text json csv markdown; do
+  for count in 1000 100000000; do
+    kb=$(peak_kib --count "$count" --format "$format")
+    printf 'quorvane --seed 1 %-44s peak memory %5d KiB, target under %d KiB: %s\n' \
+      "--count $count --format $format" "$kb" "$target_kib" "$( [ "$kb" -lt "$target_kib" ] && echo met || echo MISSED)"
+  done
+done
+for run in "--count 1000 --explain" "--count 1000000 --explain" --check --odds --help; do
+  printf 'quorvane --seed 1 %-44s peak memory %5d KiB\n' "$run" "$(peak_kib $run)"
 done
 
 # Memory of loading the data file, whatever its size: the shipped file, the same

@@ -66,10 +66,30 @@ constexpr bool NeedsEscape(std::uint64_t word) {
 char* WriteJsonString(char* out, std::string_view text) {
   static constexpr char Hex[] = "0123456789abcdef";
   *out++ = '"';
-  for (std::size_t i = 0; i < text.size();) {
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  std::uint64_t word = 0;
+  // Eight plain bytes at a time from the start, as long as there are.
+  for (; size - i >= 8; i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if (NeedsEscape(word)) break;
+    std::memcpy(out, &word, 8);
+    out += 8;
+  }
+  if (size >= 8 && i < size && size - i < 8) {
+    // Fewer than eight left after plain bytes only: when the eight that end the
+    // text are plain too, they are written whole, over the plain bytes just
+    // written before the rest.
+    std::memcpy(&word, text.data() + size - 8, 8);
+    if (!NeedsEscape(word)) {
+      std::memcpy(out - (8 - (size - i)), &word, 8);
+      out += size - i;
+      i = size;
+    }
+  }
+  while (i < size) {
     if (text.size() - i >= 8) {
       // Eight plain bytes at a time, as long as there are.
-      std::uint64_t word = 0;
       std::memcpy(&word, text.data() + i, 8);
       if (!NeedsEscape(word)) {
         std::memcpy(out, &word, 8);

@@ -59,7 +59,7 @@ std::int64_t RoundedBelowSplit(double value) {
 }  // namespace
 
 char* WriteRounded(char* out, double value) {
-  if (IsSplitExactly(value)) return std::to_chars(out, out + MaxRoundedLength, RoundedBelowSplit(value)).ptr;
+  if (IsSplitExactly(value)) return WriteWhole(out, RoundedBelowSplit(value));
   const double rounded = RoundHalfAway(value);
   if (std::fabs(rounded) < 9.0e18)
     return std::to_chars(out, out + MaxRoundedLength, static_cast<std::int64_t>(rounded)).ptr;
@@ -79,16 +79,6 @@ namespace {
 }
 
 }  // namespace
-
-// "00" to "99", each pair of digits at twice its number.
-constexpr auto DigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t n = 0; n < 100; ++n) {
-    pairs[2 * n] = static_cast<char>('0' + n / 10);
-    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
-  }
-  return pairs;
-}();
 
 char* WriteRoundedField(char* out, double value, int width) {
   static constexpr auto Powers = [] {
@@ -138,10 +128,26 @@ std::string Capitalised(std::string_view text) {
   return out;
 }
 
+char* WriteLargeOrNegativeWhole(char* out, std::int64_t value) {
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    magnitude = 0 - magnitude;
+  }
+  if (magnitude < 10000) return WriteBelow10000(out, static_cast<std::uint32_t>(magnitude));
+  if (magnitude < 100000000) {
+    const auto low = static_cast<std::uint32_t>(magnitude % 10000);
+    out = WriteBelow10000(out, static_cast<std::uint32_t>(magnitude / 10000));
+    std::memcpy(out, DigitPairs.data() + 2 * (low / 100), 2);
+    std::memcpy(out + 2, DigitPairs.data() + 2 * (low % 100), 2);
+    return out + 4;
+  }
+  return std::to_chars(out, out + 20, magnitude).ptr;
+}
+
 void AppendWhole(std::string& out, std::int64_t value) {
   char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
+  out.append(buffer, WriteWhole(buffer, value));
 }
 
 }  // namespace quorvane::common

@@ -157,6 +157,22 @@ inline std::int32_t Roll(std::int32_t n, RollFor what) {
 // LastRoll := Roll(100) + 1.
 inline void RollPercent(RollFor what) { LastRoll = static_cast<std::int16_t>(Roll(100, what) + 1); }
 
+// Whether the detour is on: something takes the engine's place or watches the draws.
+inline bool DrawsDetoured() { return dice_detail::Detour; }
+
+// How the item steps throw their dice (generation/item_steps.hpp). RollingDice
+// is Roll. EngineDice draws from the engine without asking for the detour: for
+// a run that found it off at its start, as nothing during a run turns it on.
+struct RollingDice {
+  static std::int32_t Roll(std::int32_t n, RollFor what) { return generation::Roll(n, what); }
+};
+struct EngineDice {
+  static std::int32_t Roll(std::int32_t n, RollFor) {
+    ++dice_detail::Drawn;
+    return DrawFromEngine(n);
+  }
+};
+
 // Scripted dice: while the script holds results, Roll(n) returns the next one
 // (which must lie in 0 to n-1) instead of drawing. RollPercent takes d100
 // results, so a scripted d100 of 57 is the value 56.

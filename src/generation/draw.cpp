@@ -5,6 +5,7 @@
 
 #include "common/settings.hpp"
 #include "generation/dice.hpp"
+#include "generation/item_steps.hpp"
 #include "generation/run_plan.hpp"
 #include "tables/item_tables.hpp"
 
@@ -52,12 +53,12 @@ constexpr int SubTableOf(int category, int roll) {
   return 0;
 }
 
-// The choosers look their rolls up in tables made from the rules above, so that
-// a draw costs no search: by d100 result (index 1 to 100).
-using ByRoll = std::array<std::uint8_t, 101>;
+}  // namespace
 
-constexpr std::array<ByRoll, common::CategoryCount + 1> TableBySubTableRoll = [] {
-  std::array<ByRoll, common::CategoryCount + 1> tables{};
+namespace draw_detail {
+
+constinit const std::array<std::array<std::uint8_t, 101>, 9> TableBySubTableRoll = [] {
+  std::array<std::array<std::uint8_t, 101>, common::CategoryCount + 1> tables{};
   for (int c = 1; c <= common::CategoryCount; ++c) {
     for (int roll = 1; roll <= 100; ++roll) {
       tables[static_cast<std::size_t>(c)][static_cast<std::size_t>(roll)] =
@@ -67,7 +68,10 @@ constexpr std::array<ByRoll, common::CategoryCount + 1> TableBySubTableRoll = []
   return tables;
 }();
 
-}  // namespace
+void RaiseNoCategoryOn() { throw std::logic_error("ChooseTable with every category switched off"); }
+void RaiseNoClosingRow() { throw std::logic_error("item table without a closing row"); }
+
+}  // namespace draw_detail
 
 std::string_view CategoryName(int category) { return CategoryNames[static_cast<std::size_t>(category)]; }
 
@@ -99,28 +103,15 @@ int RowOfRoll(int table, int roll) {
 
 void ChooseTable() {
   // A run looks the rolls up in its plan; outside a run they are worked out.
-  const RunPlan* plan = ActivePlan;
-  if (!(plan != nullptr ? plan->AnyCategoryOn() : AnyCategoryOn())) {
-    throw std::logic_error("ChooseTable with every category switched off");
-  }
   TableNo = 0;
-  while (TableNo == 0) {
-    RollPercent(RollFor::Category);
-    const int category = plan != nullptr ? plan->CategoryOfRoll(LastRoll) : CategoryOfRoll(LastRoll);
-    if (category != 0) {
-      RollPercent(RollFor::Table);
-      TableNo = TableBySubTableRoll[static_cast<std::size_t>(category)][static_cast<std::size_t>(LastRoll)];
-    }
-  }
+  TableNo = ActivePlan != nullptr ? DrawTable<RollingDice>(ByPlan{*ActivePlan}, LastRoll)
+                                  : DrawTable<RollingDice>(ByRules{}, LastRoll);
 }
 
 void ChooseRow() {
   RowNo = 0;
-  RollPercent(RollFor::Row);
-  const RunPlan* plan = ActivePlan;
-  RowNo =
-      static_cast<std::uint8_t>(plan != nullptr ? plan->RowOfRoll(TableNo, LastRoll) : RowOfRoll(TableNo, LastRoll));
-  if (RowNo == 0) throw std::logic_error("item table without a closing row");
+  RowNo = ActivePlan != nullptr ? DrawRow<RollingDice>(ByPlan{*ActivePlan}, TableNo, LastRoll)
+                                : DrawRow<RollingDice>(ByRules{}, TableNo, LastRoll);
 }
 
 }  // namespace quorvane::generation

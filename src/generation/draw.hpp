@@ -1,6 +1,7 @@
 #pragma once
 // The draw of one item's table and row.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -30,5 +31,16 @@ int CategoryOfTable(int table);
 
 // The command line's and the JSON report's name of category 1 to 8.
 std::string_view CategoryName(int category);
+
+namespace draw_detail {
+
+// TableOfSubTableRoll for every category (1 to 8) and d100 result (1 to 100),
+// made from its rules, so that a draw costs no search.
+extern const std::array<std::array<std::uint8_t, 101>, 9> TableBySubTableRoll;
+
+[[noreturn]] void RaiseNoCategoryOn();
+[[noreturn]] void RaiseNoClosingRow();
+
+}  // namespace draw_detail
 
 }  // namespace quorvane::generation

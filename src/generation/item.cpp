@@ -12,6 +12,7 @@
 #include "common/writing.hpp"
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
+#include "generation/item_steps.hpp"
 #include "generation/refinements/refinements.hpp"
 #include "generation/run_plan.hpp"
 #include "tables/item_tables.hpp"
@@ -205,14 +206,24 @@ namespace {
 
 }  // namespace
 
+namespace item_detail {
+
+void HandOutKept(const RunPlan& plan, const PlannedRow& row) {
+  ItemLine.AssignStart(plan.TextAt(row.FinishedAt), row.FinishedLength);
+  HandOut();
+}
+
+}  // namespace item_detail
+
 void FinishItem() {
   const PlannedRow* planned = ActivePlan != nullptr ? &ActivePlan->Row(TableNo, RowNo) : nullptr;
   // The plan's texts start from the prefix alone, as every item of a run does.
   const bool fromPlan = planned != nullptr && ItemLine.size() == planned->PrefixLength;
-  const bool kept = fromPlan && planned->Kept;
-  if (kept) [[likely]] {
-    ItemValue = planned->Value;
-  } else if (fromPlan) {
+  if (fromPlan && planned->Kept) [[likely]] {
+    FinishKeptItem(*ActivePlan, *planned, Output);
+    return;
+  }
+  if (fromPlan) {
     ItemLine.AssignStart(ActivePlan->TextAt(planned->NamedAt), planned->NamedLength);  // the name step
     TakeStepsFrom(1);
   } else {
@@ -221,11 +232,7 @@ void FinishItem() {
   common::TotalValue += ItemValue;
   ++common::ItemCount;
   // Counted first: the output may look at the run's totals with the item in them.
-  // A kept row's item may be copied by the output whole, without its text.
-  if (Output != nullptr && !(kept && Output->KeptItem(TableNo, RowNo))) {
-    if (kept) ItemLine.AssignStart(ActivePlan->TextAt(planned->FinishedAt), planned->FinishedLength);
-    HandOut();
-  }
+  if (Output != nullptr) HandOut();
   ItemLine.clear();
 }
 

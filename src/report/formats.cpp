@@ -9,6 +9,7 @@
 
 #include "common/cp437.hpp"
 #include "common/json.hpp"
+#include "common/settings.hpp"
 #include "common/writing.hpp"
 #include "generation/draw.hpp"
 #include "report/hoard.hpp"
@@ -22,6 +23,82 @@ using generation::FinishedItem;
 char* Put(char* at, std::string_view text) {
   std::memcpy(at, text.data(), text.size());
   return at + text.size();
+}
+
+// The sink as the buffer that a format may write into in place, or none.
+common::BufferedSink* BufferOf(common::TextSink& out) { return dynamic_cast<common::BufferedSink*>(&out); }
+
+// Short texts, each kept in a piece of a fixed size, to be copied whole and
+// then cut at its length: made once from text(i) for every i below Count.
+template <std::size_t Count, std::size_t Size>
+class Pieces {
+ public:
+  template <typename Text>
+  explicit Pieces(Text text) {
+    for (std::size_t i = 0; i < Count; ++i) {
+      const std::string piece = text(i);
+      std::memcpy(chars_[i], piece.data(), std::min(piece.size(), Size));
+      lengths_[i] = static_cast<std::uint8_t>(std::min(piece.size(), Size));
+    }
+  }
+  // Piece i at `at`, which has Size bytes of room; returns its end.
+  char* Put(char* at, std::size_t i) const {
+    std::memcpy(at, chars_[i], Size);
+    return at + lengths_[i];
+  }
+
+ private:
+  char chars_[Count][Size] = {};
+  std::uint8_t lengths_[Count] = {};
+};
+
+// A category's name between the pieces of a format around it.
+template <std::size_t Size>
+Pieces<common::CategoryCount + 1, Size> CategoryPieces(std::string_view before, std::string_view after) {
+  return Pieces<common::CategoryCount + 1, Size>([&](std::size_t category) {
+    return std::string(before).append(generation::CategoryName(static_cast<int>(category))).append(after);
+  });
+}
+
+// The most that WriteRollsText writes for n draws: ", d", two numbers (each with
+// a sign and the one character that WriteWhole may write past it), two blanks and a word.
+constexpr std::size_t RollsTextRoom(std::size_t n) { return n * (3 + 2 * 12 + 2 + generation::RollForNameMax); }
+
+// So many draws of an item at most are written in place; more (a handler that
+// draws until a die shows what it wants may draw many) take the longer way.
+constexpr std::size_t MostRollsInPlace = 1000;
+
+// An item's draws as the text report shows them: "d100 8 category, d100 23 table".
+char* WriteRollsText(char* at, std::span<const generation::RollRecord> rolls) {
+  static const Pieces<generation::RollForCount, generation::RollForNameMax> words(
+      [](std::size_t what) { return std::string(generation::RollForName(static_cast<generation::RollFor>(what))); });
+  for (std::size_t i = 0; i < rolls.size(); ++i) {
+    if (i != 0) at = Put(at, ", ");
+    *at++ = 'd';
+    at = common::WriteWhole(at, rolls[i].Die);
+    *at++ = ' ';
+    at = common::WriteWhole(at, rolls[i].Face);
+    *at++ = ' ';
+    at = words.Put(at, static_cast<std::size_t>(rolls[i].For));
+  }
+  return at;
+}
+
+// Which bytes a format writes as something other than themselves: the ones
+// given and every byte from 128 on (code page 437, written as UTF-8).
+using ByteSet = std::array<bool, 256>;
+constexpr ByteSet SpecialBytes(std::string_view special) {
+  ByteSet set{};
+  for (const char c : special) set[static_cast<std::uint8_t>(c)] = true;
+  for (std::size_t byte = 0x80; byte < set.size(); ++byte) set[byte] = true;
+  return set;
+}
+
+// Whether text holds one of them, every byte looked at, without a branch each.
+bool HoldsAny(const ByteSet& set, std::string_view text) {
+  bool any = false;
+  for (const char c : text) any |= set[static_cast<std::uint8_t>(c)];
+  return any;
 }
 
 // What a format writes for the item of every kept row of the run's plan, made
@@ -56,6 +133,17 @@ class KeptItems {
   }
   static constexpr std::size_t Slack = 128;
 
+  // Copies a row's bytes at `at` in one copy of Slack bytes (at has that room)
+  // and returns their end; none (at itself) when the row is not kept or its
+  // bytes are longer than that.
+  char* CopyOf(char* at, int table, int row) const {
+    const std::string_view bytes = Of(table, row);
+    if (bytes.empty() || bytes.size() > Slack) [[unlikely]]
+      return at;
+    std::memcpy(at, bytes.data(), Slack);
+    return at + bytes.size();
+  }
+
   // The bytes of the item's row; empty when its row is not kept, or the item
   // is a line of the hoard tools.
   std::string_view Of(const FinishedItem& item) const {
@@ -85,7 +173,8 @@ class Text final : public FormatWriter {
       : out_(out),
         context_(context),
         indent_(indent),
-        buffer_(indent.empty() && !context.Explain ? dynamic_cast<common::BufferedSink*>(&out) : nullptr),
+        buffer_(indent.empty() && !context.Explain ? BufferOf(out) : nullptr),
+        drawsBuffer_(indent.empty() && context.Explain ? BufferOf(out) : nullptr),
         kept_(buffer_ == nullptr ? context : FormatContext{},
               [&context](std::string& bytes, const FinishedItem& item) {
                 char line[LineRoom];
@@ -111,6 +200,11 @@ class Text final : public FormatWriter {
       const std::size_t length = ComposeLine(line, item, context_.PrintValue);
       line[length] = common::BufferedSink::LineEnd;
       buffer_->Advance(length + 1);
+      return;
+    }
+    if (drawsBuffer_ != nullptr && item.Text.size() <= generation::ItemLineLength &&
+        item.Rolls.size() <= MostRollsInPlace) {
+      WriteWithDraws(item);
       return;
     }
     if (!indent_.empty()) out_.Write(indent_);
@@ -187,6 +281,18 @@ class Text final : public FormatWriter {
     }
   }
 
+  // The item's line and the line of its draws, composed in place in the buffer.
+  void WriteWithDraws(const FinishedItem& item) {
+    static constexpr std::string_view DrawsIndent = "    ";
+    char* const start = drawsBuffer_->Room(LineRoom + 1 + DrawsIndent.size() + RollsTextRoom(item.Rolls.size()) + 1);
+    char* at = start + ComposeLine(start, item, context_.PrintValue);
+    *at++ = common::BufferedSink::LineEnd;
+    at = Put(at, DrawsIndent);
+    at = WriteRollsText(at, item.Rolls);
+    *at++ = common::BufferedSink::LineEnd;
+    drawsBuffer_->Advance(static_cast<std::size_t>(at - start));
+  }
+
   void WriteIndented(std::string_view text) {
     if (!indent_.empty()) out_.Write(indent_);
     out_.WriteLine(text);
@@ -195,9 +301,10 @@ class Text final : public FormatWriter {
   common::TextSink& out_;
   const FormatContext context_;
   std::string_view indent_;
-  common::BufferedSink* buffer_;  // the sink, when lines can be written straight into it
-  KeptItems kept_;                // only without the buffer
-  KeptItems keptLines_;           // with the buffer's line end; only with the buffer
+  common::BufferedSink* buffer_;       // the sink, when lines can be written straight into it
+  common::BufferedSink* drawsBuffer_;  // the same with --explain, for the lines of the draws too
+  KeptItems kept_;                     // only without the buffer
+  KeptItems keptLines_;                // with the buffer's line end; only with the buffer
   std::string text_;
 };
 
@@ -205,12 +312,14 @@ class Text final : public FormatWriter {
 class Json final : public FormatWriter {
  public:
   Json(common::TextSink& out, const FormatContext& context)
-      : out_(out), context_(context), kept_(context, [](std::string& bytes, const FinishedItem& item) {
-          // With the comma that comes before every item but the first.
-          bytes.push_back(',');
+      : out_(out),
+        context_(context),
+        buffer_(BufferOf(out)),
+        // With --explain every item has its own draws.
+        kept_(context.Explain ? FormatContext{} : context, [](std::string& bytes, const FinishedItem& item) {
           const std::size_t at = bytes.size();
           bytes.resize(at + ItemRoom(item, false));
-          bytes.resize(static_cast<std::size_t>(WriteItem(bytes.data() + at, item, false) - bytes.data()));
+          bytes.resize(static_cast<std::size_t>(WriteItem(bytes.data() + at, item, false, false) - bytes.data()));
         }) {}
 
   void Heading() override { out_.Write("{\"items\":["); }
@@ -218,17 +327,28 @@ class Json final : public FormatWriter {
   void Item(const FinishedItem& item) override {
     const bool first = first_;
     first_ = false;
-    // With --explain every item has its own draws.
-    if (const std::string_view kept = context_.Explain ? std::string_view{} : kept_.Of(item); !kept.empty()) {
+    if (const std::string_view kept = kept_.Of(item); !kept.empty()) {
       out_.Write(kept.substr(first ? 1 : 0));
       return;
     }
-    text_.resize(ItemRoom(item, context_.Explain) + 1);
-    char* const start = text_.data();
-    char* at = start;
-    if (!first) *at++ = ',';
-    text_.resize(static_cast<std::size_t>(WriteItem(at, item, context_.Explain) - start));
-    out_.Write(text_);
+    const std::size_t room = ItemRoom(item, context_.Explain);
+    if (buffer_ != nullptr && room <= common::BufferedSink::Capacity) [[likely]] {
+      char* const start = buffer_->Room(room);
+      buffer_->Advance(static_cast<std::size_t>(WriteItem(start, item, first, context_.Explain) - start));
+      return;
+    }
+    text_.resize(room);
+    const char* end = WriteItem(text_.data(), item, first, context_.Explain);
+    out_.Write({text_.data(), static_cast<std::size_t>(end - text_.data())});
+  }
+
+  // The kept object and its comma; the first item, which has none, goes to Item.
+  bool KeptItem(int table, int row) override {
+    if (buffer_ == nullptr || first_) return false;
+    char* const start = buffer_->Room(KeptItems::Slack);
+    const char* end = kept_.CopyOf(start, table, row);
+    buffer_->Advance(static_cast<std::size_t>(end - start));
+    return end != start;
   }
 
   void Footer(const ReportTotals& totals) override {
@@ -244,8 +364,9 @@ class Json final : public FormatWriter {
   }
 
  private:
+  // The most that WriteItem writes.
   static std::size_t ItemRoom(const FinishedItem& item, bool explain) {
-    return common::JsonStringRoom(item.Text.size()) + common::MaxRoundedLength + 128 + HoardRoom +
+    return 1 + common::JsonStringRoom(item.Text.size()) + common::MaxRoundedLength + 128 + HoardRoom +
            (explain ? RollsRoom(item.Rolls.size()) : 0);
   }
 
@@ -279,25 +400,27 @@ class Json final : public FormatWriter {
     }
   }
 
-  // The item's object; with explain, its draws too.
-  static char* WriteItem(char* at, const FinishedItem& item, bool explain) {
+  // The item's object, after the comma that comes before every item but the
+  // first; with explain, its draws too.
+  static char* WriteItem(char* at, const FinishedItem& item, bool first, bool explain) {
+    *at = ',';
+    at += first ? 0 : 1;
     at = Put(at, "{\"text\":");
     at = common::WriteJsonString(at, item.Text);
     at = Put(at, ",\"value_gp\":");
     at = common::WriteRounded(at, item.ValueGp);
-    at = Put(at, ",\"category\":\"");
-    at = Put(at, generation::CategoryName(item.Category));
-    at = Put(at, "\",\"table\":");
-    at = std::to_chars(at, at + 12, item.Table).ptr;
+    static const auto categories = CategoryPieces<48>(",\"category\":\"", "\",\"table\":");
+    at = categories.Put(at, static_cast<std::size_t>(item.Category));
+    at = common::WriteWhole(at, item.Table);
     at = Put(at, ",\"row\":");
-    at = std::to_chars(at, at + 12, item.Row).ptr;
+    at = common::WriteWhole(at, item.Row);
     if (item.Quantity != 0) [[unlikely]] {
       at = Put(at, ",\"quantity\":");
-      at = std::to_chars(at, at + 20, item.Quantity).ptr;
+      at = common::WriteWhole(at, item.Quantity);
     }
     if (item.Share != 0) [[unlikely]] {
       at = Put(at, ",\"share\":");
-      at = std::to_chars(at, at + 12, item.Share).ptr;
+      at = common::WriteWhole(at, item.Share);
     }
     if (explain) at = WriteRolls(at, item.Rolls);
     *at++ = '}';
@@ -305,8 +428,9 @@ class Json final : public FormatWriter {
   }
 
   // The most that WriteRolls writes for n draws: each {"die":N,"face":F,"for":"WORD"}
-  // and its comma, with two numbers of at most 11 characters.
-  static constexpr std::size_t RollsRoom(std::size_t n) { return 12 + n * (27 + 2 * 11 + generation::RollForNameMax); }
+  // and its comma, with two numbers of at most 11 characters and the one more
+  // that WriteWhole may write.
+  static constexpr std::size_t RollsRoom(std::size_t n) { return 12 + n * (27 + 2 * 12 + generation::RollForNameMax); }
 
   // ,"rolls":[{"die":N,"face":F,"for":"WORD"},...]
   static char* WriteRolls(char* at, std::span<const generation::RollRecord> rolls) {
@@ -314,9 +438,9 @@ class Json final : public FormatWriter {
     for (std::size_t i = 0; i < rolls.size(); ++i) {
       if (i != 0) *at++ = ',';
       at = Put(at, "{\"die\":");
-      at = std::to_chars(at, at + 12, static_cast<std::uint32_t>(rolls[i].Die)).ptr;
+      at = common::WriteWhole(at, static_cast<std::uint32_t>(rolls[i].Die));
       at = Put(at, ",\"face\":");
-      at = std::to_chars(at, at + 12, static_cast<std::uint32_t>(rolls[i].Face)).ptr;
+      at = common::WriteWhole(at, static_cast<std::uint32_t>(rolls[i].Face));
       at = Put(at, ",\"for\":\"");
       at = Put(at, generation::RollForName(rolls[i].For));
       *at++ = '"';
@@ -328,7 +452,8 @@ class Json final : public FormatWriter {
 
   common::TextSink& out_;
   const FormatContext context_;
-  KeptItems kept_;
+  common::BufferedSink* buffer_;  // the sink, when objects can be written straight into it
+  KeptItems kept_;                // each with the comma before it; none with --explain
   bool first_ = true;
   std::string text_;
 };
@@ -340,9 +465,11 @@ class Csv final : public FormatWriter {
   Csv(common::TextSink& out, const FormatContext& context)
       : out_(out),
         context_(context),
+        buffer_(BufferOf(out)),
         kept_(context.Explain ? FormatContext{} : context, [&context](std::string& bytes, const FinishedItem& item) {
-          std::string rolls;
-          AppendRecord(bytes, item, context, rolls);
+          const std::size_t at = bytes.size();
+          bytes.resize(at + RecordRoom(item, false));
+          bytes.resize(static_cast<std::size_t>(WriteRecord(bytes.data() + at, item, context) - bytes.data()));
         }) {}
 
   void Heading() override {
@@ -360,9 +487,23 @@ class Csv final : public FormatWriter {
       out_.Write(kept);
       return;
     }
-    text_.clear();
-    AppendRecord(text_, item, context_, rolls_);
-    out_.Write(text_);
+    const std::size_t room = RecordRoom(item, context_.Explain);
+    if (buffer_ != nullptr && room <= common::BufferedSink::Capacity) [[likely]] {
+      char* const start = buffer_->Room(room);
+      buffer_->Advance(static_cast<std::size_t>(WriteRecord(start, item, context_) - start));
+      return;
+    }
+    text_.resize(room);
+    const char* end = WriteRecord(text_.data(), item, context_);
+    out_.Write({text_.data(), static_cast<std::size_t>(end - text_.data())});
+  }
+
+  bool KeptItem(int table, int row) override {
+    if (buffer_ == nullptr) return false;
+    char* const start = buffer_->Room(KeptItems::Slack);
+    const char* end = kept_.CopyOf(start, table, row);
+    buffer_->Advance(static_cast<std::size_t>(end - start));
+    return end != start;
   }
 
   void Footer(const ReportTotals&) override {}
@@ -370,55 +511,127 @@ class Csv final : public FormatWriter {
  private:
   static constexpr std::string_view LineEnd = "\r\n";
 
-  // The item's record and its line end.
-  static void AppendRecord(std::string& text, const FinishedItem& item, const FormatContext& context,
-                           std::string& rolls) {
-    AppendField(text, item.Text);
-    if (context.PrintValue) {
-      text.push_back(',');
-      common::AppendRounded(text, item.ValueGp, 0);
-    }
-    text.push_back(',');
-    text += generation::CategoryName(item.Category);
-    text.push_back(',');
-    common::AppendWhole(text, item.Table);
-    text.push_back(',');
-    common::AppendWhole(text, item.Row);
-    if (item.Quantity != 0) {
-      text.push_back(',');
-      common::AppendWhole(text, item.Quantity);
-    }
-    if (item.Share != 0) {
-      text.push_back(',');
-      common::AppendWhole(text, item.Share);
-    }
-    if (context.Explain) {
-      rolls.clear();
-      AppendRollsText(rolls, item.Rolls);
-      text.push_back(',');
-      AppendField(text, rolls);
-    }
-    text += LineEnd;
+  // The most that WriteRecord writes: the text's field (a byte takes at most
+  // three), the value, the category, four whole numbers and the draws' field.
+  static std::size_t RecordRoom(const FinishedItem& item, bool explain) {
+    return 2 + 3 * item.Text.size() + common::MaxRoundedLength + 128 +
+           (explain ? 3 + RollsTextRoom(item.Rolls.size()) : 0);
   }
 
-  static void AppendField(std::string& text, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-      common::AppendCp437AsUtf8(text, field);
-      return;
+  // The item's record and its line end.
+  static char* WriteRecord(char* at, const FinishedItem& item, const FormatContext& context) {
+    at = WriteField(at, item.Text);
+    if (context.PrintValue) {
+      *at++ = ',';
+      at = common::WriteRounded(at, item.ValueGp);
     }
-    text.push_back('"');
-    for (std::size_t quote; (quote = field.find('"')) != std::string_view::npos; field.remove_prefix(quote + 1)) {
-      common::AppendCp437AsUtf8(text, field.substr(0, quote + 1));
-      text.push_back('"');
+    static const auto categories = CategoryPieces<24>(",", ",");
+    at = categories.Put(at, static_cast<std::size_t>(item.Category));
+    at = common::WriteWhole(at, item.Table);
+    *at++ = ',';
+    at = common::WriteWhole(at, item.Row);
+    if (item.Quantity != 0) {
+      *at++ = ',';
+      at = common::WriteWhole(at, item.Quantity);
     }
-    common::AppendCp437AsUtf8(text, field);
-    text.push_back('"');
+    if (item.Share != 0) {
+      *at++ = ',';
+      at = common::WriteWhole(at, item.Share);
+    }
+    if (context.Explain) {
+      // The draws hold no quote and no line break, and a comma only between
+      // two draws: their field is quoted when there are two or more.
+      const bool quoted = item.Rolls.size() > 1;
+      *at = ',';
+      at[1] = '"';
+      at += quoted ? 2 : 1;
+      at = WriteRollsText(at, item.Rolls);
+      *at = '"';
+      at += quoted ? 1 : 0;
+    }
+    return Put(at, LineEnd);
+  }
+
+  // A field as it is when it holds none of what follows, quoted when it holds
+  // commas and nothing else of it. Looked at eight bytes at a time (the usual
+  // tests for a zero byte, on the word made zero where it holds the
+  // character), each word copied as it is looked at; the last word is the
+  // eight bytes that end the field, over what the one before wrote.
+  static char* WriteField(char* at, std::string_view field) {
+    const std::size_t n = field.size();
+    if (n < 8) [[unlikely]]
+      return WriteSpecialField(at, field);
+    constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    const auto zeroByte = [](std::uint64_t w) { return (w - Ones) & ~w & Highs; };
+    std::uint64_t commas = 0, others = 0;
+    const auto take = [&](std::size_t i) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, field.data() + i, 8);
+      commas |= zeroByte(word ^ (',' * Ones));
+      // A quote, a line break or another byte below 32, a byte from 128 on.
+      others |= (word & Highs) | zeroByte(word ^ ('"' * Ones)) | ((word - 0x20 * Ones) & ~word & Highs);
+      std::memcpy(at + i, &word, 8);
+    };
+    for (std::size_t i = 0; i + 8 <= n; i += 8) take(i);
+    if (n % 8 != 0) take(n - 8);
+    if (others != 0) [[unlikely]]
+      return WriteSpecialField(at, field);
+    if (commas == 0) return at + n;
+    std::memmove(at + 1, at, n);
+    at[0] = '"';
+    at[n + 1] = '"';
+    return at + n + 2;
+  }
+
+  // A field with a byte that is not itself in the record: quoted when it holds
+  // a comma, a quote or a line break, and its upper half as UTF-8.
+  [[gnu::noinline]] static char* WriteSpecialField(char* at, std::string_view field) {
+    const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
+    if (quoted) *at++ = '"';
+    for (const char c : field) {
+      if (c == '"') *at++ = '"';
+      at = common::WriteCp437AsUtf8(at, static_cast<std::uint8_t>(c));
+    }
+    if (quoted) *at++ = '"';
+    return at;
   }
 
   common::TextSink& out_;
   const FormatContext context_;
-  KeptItems kept_;  // none with --explain: every record has its own draws
-  std::string text_, rolls_;
+  common::BufferedSink* buffer_;  // the sink, when records can be written straight into it
+  KeptItems kept_;                // none with --explain: every record has its own draws
+  std::string text_;
+};
+
+// The number that starts every row of a markdown table, "| 12 | ", counted on
+// in its digits instead of written anew for every row.
+class RowStart {
+ public:
+  // The most that Next writes: the row's start, in one copy of that length.
+  static constexpr std::size_t Room = 32;
+
+  RowStart() { std::memcpy(chars_ + first_ - 2, "| 0 | ", 6); }
+
+  // The next row's start, written at `at` (which has Room); returns its end.
+  char* Next(char* at) {
+    std::size_t digit = DigitsEnd - 1;
+    for (; digit >= first_ && chars_[digit] == '9'; --digit) chars_[digit] = '0';
+    if (digit < first_) {
+      // One digit more: 99 becomes 100.
+      first_ = digit;
+      std::memcpy(chars_ + first_ - 2, "| 1", 3);
+    } else {
+      ++chars_[digit];
+    }
+    std::memcpy(at, chars_ + first_ - 2, Room);
+    return at + (DigitsEnd + 3 - (first_ - 2));
+  }
+
+ private:
+  // Room for the 19 digits of the largest count before the digits' end.
+  static constexpr std::size_t DigitsEnd = 24;
+  char chars_[DigitsEnd - 2 + Room] = {};
+  std::size_t first_ = DigitsEnd - 1;  // where the number's digits begin
 };
 
 // A table: #, Item, Value (gp) right-aligned, then a blank line and the totals
@@ -430,8 +643,16 @@ class Markdown final : public FormatWriter {
   Markdown(common::TextSink& out, const FormatContext& context)
       : out_(out),
         context_(context),
+        buffer_(BufferOf(out)),
+        // The row after its number; written into the buffer, with the line end.
         kept_(context.Explain ? FormatContext{} : context,
-              [&context](std::string& bytes, const FinishedItem& item) { AppendCells(bytes, item, context); }) {}
+              [&context, lineEnd = buffer_ != nullptr](std::string& bytes, const FinishedItem& item) {
+                const std::size_t at = bytes.size();
+                bytes.resize(at + CellsRoom(item, false) + 1);
+                char* end = WriteCells(bytes.data() + at, item, context);
+                if (lineEnd) *end++ = common::BufferedSink::LineEnd;
+                bytes.resize(static_cast<std::size_t>(end - bytes.data()));
+              }) {}
 
   void Heading() override {
     text_ = "| # | Item |";
@@ -448,15 +669,33 @@ class Markdown final : public FormatWriter {
   }
 
   void Item(const FinishedItem& item) override {
-    text_ = "| ";
-    common::AppendWhole(text_, ++number_);
-    text_ += " | ";
-    if (const std::string_view kept = kept_.Of(item); !kept.empty()) {
-      text_ += kept;
-    } else {
-      AppendCells(text_, item, context_);
+    const std::size_t room = RowStart::Room + CellsRoom(item, context_.Explain) + 1;
+    if (buffer_ != nullptr && room <= common::BufferedSink::Capacity) [[likely]] {
+      char* const start = buffer_->Room(room);
+      char* end = WriteCells(rowStart_.Next(start), item, context_);
+      *end++ = common::BufferedSink::LineEnd;
+      buffer_->Advance(static_cast<std::size_t>(end - start));
+      return;
     }
-    out_.WriteLine(text_);
+    // The kept cells in the buffer end with its line end: none of them here.
+    const std::string_view kept = buffer_ == nullptr ? kept_.Of(item) : std::string_view{};
+    text_.resize(RowStart::Room + (kept.empty() ? CellsRoom(item, context_.Explain) : kept.size()));
+    char* end = rowStart_.Next(text_.data());
+    end = kept.empty() ? WriteCells(end, item, context_) : Put(end, kept);
+    out_.WriteLine({text_.data(), static_cast<std::size_t>(end - text_.data())});
+  }
+
+  bool KeptItem(int table, int row) override {
+    if (buffer_ == nullptr) return false;
+    const std::string_view cells = kept_.Of(table, row);
+    // Decided before the row's number is counted: longer cells go to Item.
+    if (cells.empty() || cells.size() > KeptItems::Slack) [[unlikely]]
+      return false;
+    char* const start = buffer_->Room(RowStart::Room + KeptItems::Slack);
+    char* const at = rowStart_.Next(start);
+    std::memcpy(at, cells.data(), KeptItems::Slack);
+    buffer_->Advance(static_cast<std::size_t>(at - start) + cells.size());
+    return true;
   }
 
   void Footer(const ReportTotals& totals) override {
@@ -497,49 +736,65 @@ class Markdown final : public FormatWriter {
     }
   }
 
+  // The most that WriteCells writes: a byte of the text takes at most four
+  // ("<br>"), then the value, the share and the draws.
+  static std::size_t CellsRoom(const FinishedItem& item, bool explain) {
+    return 4 * item.Text.size() + 2 + common::MaxRoundedLength + 48 +
+           (explain ? 3 + RollsTextRoom(item.Rolls.size()) : 0);
+  }
+
   // The row after its number: the item, its value, its share and its draws.
-  static void AppendCells(std::string& text, const FinishedItem& item, const FormatContext& context) {
-    AppendCell(text, item.Text);
-    text += " |";
+  static char* WriteCells(char* at, const FinishedItem& item, const FormatContext& context) {
+    at = WriteCell(at, item.Text);
+    at = Put(at, " |");
     if (context.PrintValue) {
-      text.push_back(' ');
-      common::AppendRounded(text, item.ValueGp, 0);
-      text += " |";
+      *at++ = ' ';
+      at = common::WriteRounded(at, item.ValueGp);
+      at = Put(at, " |");
     }
     if (item.Share != 0) {
-      text.push_back(' ');
-      common::AppendWhole(text, item.Share);
-      text += " |";
+      *at++ = ' ';
+      at = common::WriteWhole(at, item.Share);
+      at = Put(at, " |");
     }
     if (context.Explain) {
-      text.push_back(' ');
-      AppendRollsText(text, item.Rolls);
-      text += " |";
+      *at++ = ' ';
+      at = WriteRollsText(at, item.Rolls);
+      at = Put(at, " |");
     }
+    return at;
   }
 
   // The cell's row ends at "|" or a line end; "\" escapes; * _ ` ~ emphasise
   // and quote code; [ ] make links; < > HTML and autolinks; & entities.
   static constexpr std::string_view Markup = "|\\*_`~[]<>&\n\r";
+  static constexpr ByteSet Special = SpecialBytes(Markup);
 
-  static void AppendCell(std::string& text, std::string_view cell) {
-    for (std::size_t special; (special = cell.find_first_of(Markup)) != std::string_view::npos;
-         cell.remove_prefix(special + 1)) {
-      common::AppendCp437AsUtf8(text, cell.substr(0, special));
-      if (cell[special] == '\n' || cell[special] == '\r') {
-        text += "<br>";
+  static char* WriteCell(char* at, std::string_view cell) {
+    if (!HoldsAny(Special, cell)) [[likely]]
+      return Put(at, cell);
+    return WriteSpecialCell(at, cell);
+  }
+
+  [[gnu::noinline]] static char* WriteSpecialCell(char* at, std::string_view cell) {
+    for (const char c : cell) {
+      if (c == '\n' || c == '\r') {
+        at = Put(at, "<br>");
+      } else if (Markup.find(c) != std::string_view::npos) {
+        *at++ = '\\';
+        *at++ = c;
       } else {
-        text.push_back('\\');
-        text.push_back(cell[special]);
+        at = common::WriteCp437AsUtf8(at, static_cast<std::uint8_t>(c));
       }
     }
-    common::AppendCp437AsUtf8(text, cell);
+    return at;
   }
 
   common::TextSink& out_;
   const FormatContext context_;
-  KeptItems kept_;  // the row after its number; none with --explain
-  std::int64_t number_ = 0;
+  common::BufferedSink* buffer_;  // the sink, when rows can be written straight into it
+  KeptItems kept_;                // the row after its number (with the line end in the buffer); none with --explain
+  RowStart rowStart_;
   std::string text_;
 };
 
@@ -608,15 +863,9 @@ void AppendBudgetText(std::string& out, const HoardFacts::BudgetFacts& budget) {
 }
 
 void AppendRollsText(std::string& out, std::span<const generation::RollRecord> rolls) {
-  for (std::size_t i = 0; i < rolls.size(); ++i) {
-    if (i != 0) out += ", ";
-    out.push_back('d');
-    common::AppendWhole(out, rolls[i].Die);
-    out.push_back(' ');
-    common::AppendWhole(out, rolls[i].Face);
-    out.push_back(' ');
-    out += generation::RollForName(rolls[i].For);
-  }
+  const std::size_t at = out.size();
+  out.resize(at + RollsTextRoom(rolls.size()));
+  out.resize(static_cast<std::size_t>(WriteRollsText(out.data() + at, rolls) - out.data()));
 }
 
 }  // namespace quorvane::report

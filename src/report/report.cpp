@@ -1,5 +1,6 @@
 #include "report/report.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "generation/dice.hpp"
 #include "generation/draw.hpp"
 #include "generation/item.hpp"
+#include "generation/item_steps.hpp"
 #include "generation/odds.hpp"
 #include "generation/run_plan.hpp"
 #include "report/formats.hpp"
@@ -54,6 +56,12 @@ class OutputScope {
   ItemOutputScope output_;
   std::vector<generation::RollRecord> rolls_;
 };
+
+// How many items the run can make, MoreItems holding, before it may reach its
+// count target or its item limit: at least one.
+std::int64_t ItemsBeforeAnyStop() {
+  return std::max<std::int64_t>(std::min(common::CountTarget, ItemLimit) - common::ItemCount, 1);
+}
 
 ReportTotals Totals() { return {common::ItemCount, common::TotalValue * 100}; }
 
@@ -130,14 +138,27 @@ void PrinterReport(const RunSettings& settings, common::TextSink& out) {
   const std::unique_ptr<FormatWriter> writer = settings.Format->Start(out, context);
   OutputScope output(*writer, settings.Explain);
   writer->Heading();
-  while (MoreItems(run.Plan())) {
-    // A run reads no key, so it looks for Ctrl-C, a hang-up or Ctrl-Z itself.
-    common::EndIfSignalled();
-    output.StartItem();
-    generation::ChooseTable();
-    generation::ChooseRow();
-    generation::AddNamePrefix();
-    generation::FinishItem();
+  const generation::RunPlan& plan = run.Plan();
+  // Without a record of the draws and with nothing else on the dice's detour
+  // (a test's script), which nothing during the run turns on, every item takes
+  // the run's own step, its lookups in the plan.
+  const bool ownSteps = !settings.Explain && !generation::DrawsDetoured();
+  while (MoreItems(plan)) {
+    // Until the count target or the item limit, no item can end the run, so
+    // they are made without asking after each.
+    for (std::int64_t items = ItemsBeforeAnyStop(); items > 0; --items) {
+      // A run reads no key, so it looks for Ctrl-C, a hang-up or Ctrl-Z itself.
+      common::EndIfSignalled();
+      if (ownSteps) {
+        generation::MakeItemOfRun(plan, *writer);
+      } else {
+        output.StartItem();
+        generation::ChooseTable();
+        generation::ChooseRow();
+        generation::AddNamePrefix();
+        generation::FinishItem();
+      }
+    }
   }
   writer->Footer(Totals());
   out.Flush();

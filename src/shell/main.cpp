@@ -12,16 +12,16 @@
 #include "common/sinks.hpp"
 #include "generation/dice.hpp"
 #include "screen/terminal.hpp"
-#include "server/serve.hpp"
 #include "shell/batch.hpp"
 #include "shell/menu.hpp"
 #include "shell/options.hpp"
+#include "shell/server_program.hpp"
 #include "shell/settings.hpp"
 #include "tables/item_tables.hpp"
 
 namespace {
 
-int Run(const quorvane::shell::CommandLine& line) {
+int Run(const quorvane::shell::CommandLine& line, const std::vector<std::string>& arguments) {
   using namespace quorvane;
   using shell::RunMode;
   if (line.Mode == RunMode::Help) {
@@ -41,7 +41,7 @@ int Run(const quorvane::shell::CommandLine& line) {
     case RunMode::Check: shell::RunCheck(line); return 0;
     case RunMode::Odds: shell::RunOdds(line); return 0;
     case RunMode::Report: shell::RunBatchReport(line); return 0;
-    case RunMode::Serve: return server::Serve(line);
+    case RunMode::Serve: shell::StartServerProgram(arguments);
     default: break;
   }
   if (!screen::HaveTerminal()) {
@@ -61,9 +61,10 @@ int main(int argc, char** argv) {
   shell::RunMode mode = shell::RunMode::Menu;
   common::IgnoreWriteFaultSignals();
   try {
-    const shell::CommandLine line = shell::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const shell::CommandLine line = shell::ParseCommandLine(arguments);
     mode = line.Mode;
-    return Run(line);
+    return Run(line, arguments);
   } catch (const shell::UsageError& error) {
     // It shows the arguments as given: escaped, so that none acts on the terminal.
     std::fprintf(stderr, "quorvane: %s\n", common::Escaped(error.what()).c_str());

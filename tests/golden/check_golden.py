@@ -84,6 +84,16 @@ CASES = [
      ["--data", "fixture.dat", "--seed", "8", "--count", "12", "--only", "rods", "--format", "json"]),
     ("fixture-seed8-rods-explain.json", HERE,
      ["--data", "fixture.dat", "--seed", "8", "--count", "12", "--only", "rods", "--format", "json", "--explain"]),
+    # Every item's draws in each format: names with a quote, a backslash and bytes above 127, and
+    # the shipped tables' commas, at two, three and more draws an item.
+    ("fixture-seed5-count40-explain.txt", HERE, ["--data", "fixture.dat", "--seed", "5", "--count", "40", "--explain"]),
+    ("fixture-seed5-count40-explain.csv", HERE,
+     ["--data", "fixture.dat", "--seed", "5", "--count", "40", "--format", "csv", "--explain"]),
+    ("fixture-seed5-count40-explain.md", HERE,
+     ["--data", "fixture.dat", "--seed", "5", "--count", "40", "--format", "markdown", "--explain"]),
+    ("shipped-seed1-count60-explain.csv", SHIPPED, ["--seed", "1", "--count", "60", "--format", "csv", "--explain"]),
+    ("shipped-seed1-count60-explain.md", SHIPPED,
+     ["--seed", "1", "--count", "60", "--format", "markdown", "--explain"]),
     # Every byte of the upper half, two or three bytes in UTF-8; this seed draws all 21 tables.
     ("cp437-seed5-count120.json", HERE, ["--data", "cp437.dat", "--seed", "5", "--count", "120", "--format", "json"]),
     ("cp437-seed5-count120.csv", HERE, ["--data", "cp437.dat", "--seed", "5", "--count", "120", "--format", "csv"]),

@@ -41,20 +41,28 @@ if [ "$mode" = contents ]; then
     fail "the package's files differ from the install's"
   # Owned by root, readable by all, the program executable.
   awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' <<<"$listing" || fail "files not owned by root"
-  grep -q '^-rwxr-xr-x .* ./usr/games/quorvane$' <<<"$listing" || fail "usr/games/quorvane is not mode 755"
+  for file in usr/games/quorvane usr/libexec/quorvane/quorvane-serve; do
+    grep -q "^-rwxr-xr-x .* ./$file\$" <<<"$listing" || fail "$file is not mode 755"
+  done
 
   unpacked=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-deb-contents.XXXXXX")
   trap 'rm -rf "$unpacked"' EXIT
   dpkg-deb -x "$deb" "$unpacked"
   program=$unpacked/usr/games/quorvane docs=$unpacked/usr/share/doc/quorvane
-  # Stripped as dh_strip does; hardened: fortified functions, bound at start, read-only after.
-  grep -q ', stripped' <<<"$(file "$program")" || fail "the program is not stripped: $(file "$program")"
-  grep -qE ' \.(comment|note|symtab) ' <<<"$(readelf -S -W "$program")" && fail "the program keeps .comment, .note or .symtab"
-  grep -q 'BIND_NOW' <<<"$(readelf -d "$program")" || fail "the program is not linked with -z now"
-  grep -q 'GNU_RELRO' <<<"$(readelf -l -W "$program")" || fail "the program is not linked with -z relro"
-  symbols=$(readelf --dyn-syms -W "$program")
-  grep -qE '__[a-z_]+_chk@' <<<"$symbols" || fail "the program calls no fortified function"
-  grep -q '__stack_chk_fail@' <<<"$symbols" || fail "the program has no stack protector"
+  # Both programs stripped as dh_strip does; hardened: fortified functions, bound at
+  # start, read-only after.
+  for binary in "$program" "$unpacked/usr/libexec/quorvane/quorvane-serve"; do
+    name=${binary#"$unpacked/"}
+    grep -q ', stripped' <<<"$(file "$binary")" || fail "$name is not stripped: $(file "$binary")"
+    grep -qE ' \.(comment|note|symtab) ' <<<"$(readelf -S -W "$binary")" && fail "$name keeps .comment, .note or .symtab"
+    grep -q 'BIND_NOW' <<<"$(readelf -d "$binary")" || fail "$name is not linked with -z now"
+    grep -q 'GNU_RELRO' <<<"$(readelf -l -W "$binary")" || fail "$name is not linked with -z relro"
+    symbols=$(readelf --dyn-syms -W "$binary")
+    grep -qE '__[a-z_]+_chk@' <<<"$symbols" || fail "$name calls no fortified function"
+    grep -q '__stack_chk_fail@' <<<"$symbols" || fail "$name has no stack protector"
+  done
+  # Only the server program loads httplib and the libraries it was built with.
+  grep -q 'NEEDED.*libcpp-httplib' <<<"$(readelf -d "$program")" && fail "usr/games/quorvane needs libcpp-httplib"
   # gzip -9n: no time in the header (bytes 4 to 7 zero), no name (flags 0), the best compression (2).
   for gz in "$unpacked/usr/share/man/man6/quorvane.6.gz" "$docs/changelog.Debian.gz"; do
     gzip -t "$gz" || fail "$gz is not gzip"

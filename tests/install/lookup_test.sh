@@ -53,6 +53,14 @@ rm "$work/cwd/quorvane.dat"
 [ "$(in_cwd "$program" --seed 7 --count 3 | grep -c 'Gp. Value:')" = 3 ] ||
   fail "--seed 7 --count 3 did not give a report of three items"
 
+# quorvane serve runs the installed server program, found from the program's own
+# folder (../libexec/quorvane from /usr/games): it says where it listens and ends
+# on Ctrl-C with status 0.
+out=$(in_cwd timeout --preserve-status -s INT 2 "$program" serve --port 0 --data "$shipped" 2>&1)
+status=$?
+[ "$status" = 0 ] && [[ $out == "quorvane: serving http://127.0.0.1:"*"/; Ctrl-C stops it" ]] ||
+  fail "quorvane serve from the install: status $status: $out"
+
 # None has it. The installed folder the program knows is the real /usr/share/quorvane,
 # so this part needs a machine that has none there.
 rm -rf "$work/home/.local/share/quorvane" "$work/xdg-home"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -448,6 +449,50 @@ TEST(ServeStart, FailsAsEveryModeDoes) {
   EXPECT_EQ(second.status, 98) << second.err;
   EXPECT_EQ(second.err, "Runtime error 98 at http://127.0.0.1:" + std::to_string(first.Port()) + "/.\n");
   EXPECT_EQ(Get(first.Port(), "/api/report?count=1").status, 200);
+}
+
+// quorvane serve runs quorvane-serve from beside the program, or from the libexec
+// folder an install puts it in; without either it says what is missing. A copy of
+// the program in a folder of its own shows each place. The server program, when
+// run, fails on the missing tables, which quorvane itself never reads for serve.
+TEST(ServeStart, FindsItsServerProgramBesideItOrInstalled) {
+  namespace fs = std::filesystem;
+  enum class Helper { None, Beside, Installed, BesideNotExecutable };
+  struct Case {
+    Helper helper;
+    std::string err;  // "$D" stands for the copy's folder
+  } const cases[] = {
+      {Helper::None,
+       "Runtime error 2 at quorvane-serve.\nNo quorvane-serve in $D/bin or $D/libexec/quorvane: quorvane serve runs "
+       "it, "
+       "and it is installed with quorvane.\n(exit status 2)"                                      },
+      {Helper::Beside,              "Runtime error 2 at missing.dat.\n"                           },
+      {Helper::Installed,           "Runtime error 2 at missing.dat.\n"                           },
+      {Helper::BesideNotExecutable, "Runtime error 13 at $D/bin/quorvane-serve.\n(exit status 13)"},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    const std::string root = fs::canonical(dir.Path()).string();
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "libexec/quorvane");
+    fs::copy_file(QUORVANE_BINARY, dir / "bin/quorvane");
+    if (c.helper == Helper::Beside || c.helper == Helper::BesideNotExecutable) {
+      fs::copy_file(QUORVANE_SERVER_PROGRAM, dir / "bin/quorvane-serve");
+    }
+    if (c.helper == Helper::Installed || c.helper == Helper::BesideNotExecutable) {
+      fs::copy_file(QUORVANE_SERVER_PROGRAM, dir / "libexec/quorvane/quorvane-serve");
+    }
+    if (c.helper == Helper::BesideNotExecutable) {
+      fs::permissions(dir / "bin/quorvane-serve", fs::perms::owner_read | fs::perms::owner_write);
+    }
+    const std::string got =
+        e2e::ShellOutput("cd '" + root + "' && bin/quorvane serve --port 0 --data missing.dat 2>&1");
+    std::string want = c.err;
+    for (std::size_t at = 0; (at = want.find("$D", at)) != std::string::npos; at += root.size()) {
+      want.replace(at, 2, root);
+    }
+    EXPECT_TRUE(got.starts_with(want)) << got << "\nwanted: " << want;
+  }
 }
 
 }  // namespace

@@ -38,21 +38,25 @@ std::string Escaped(unsigned char byte) {
 }
 
 TEST(JsonStrings, EveryByteAtEveryPlaceOfALongText) {
-  // Plain runs go eight bytes at a time: a byte that needs escaping must be
-  // found wherever it falls, in a run, at its edges or in the tail after it.
+  // Plain runs go eight bytes at a time, and a tail of fewer than eight with the
+  // eight bytes that end the text: a byte that needs escaping must be found
+  // wherever it falls, in a run, at its edges or in the tail, at every length.
   for (int byte = 1; byte < 256; ++byte) {
-    for (std::size_t at = 0; at < 21; ++at) {
-      std::string text(21, 'a');
-      text[at] = static_cast<char>(byte);
-      // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "..." + std::string.
-      std::string expected = "\"";
-      expected += text.substr(0, at);
-      expected += Escaped(static_cast<unsigned char>(byte));
-      expected += text.substr(at + 1);
-      expected += '"';
-      std::string written = "<";
-      common::AppendJsonString(written, text);
-      ASSERT_EQ(written, "<" + expected) << "byte " << byte << " at " << at;
+    for (std::size_t length = 1; length <= 25; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        // Letters that differ, so that a piece written at the wrong place shows.
+        std::string text = std::string("abcdefghijklmnopqrstuvwxyz").substr(0, length);
+        text[at] = static_cast<char>(byte);
+        // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "..." + std::string.
+        std::string expected = "\"";
+        expected += text.substr(0, at);
+        expected += Escaped(static_cast<unsigned char>(byte));
+        expected += text.substr(at + 1);
+        expected += '"';
+        std::string written = "<";
+        common::AppendJsonString(written, text);
+        ASSERT_EQ(written, "<" + expected) << "byte " << byte << " at " << at << " of " << length;
+      }
     }
   }
 }

@@ -333,5 +333,23 @@ TEST_F(NumbersWriting, AppendWholeHasNoBlanks) {
   EXPECT_EQ(out, "n=-305");
 }
 
+TEST_F(NumbersWriting, WholeNumbersWrittenInPlaceAgreeWithTheLibrary) {
+  // Every number below 20000 and each side of every power of ten, either sign,
+  // where the pieces of digits change: the written length must be exact.
+  std::vector<std::int64_t> values = {std::numeric_limits<std::int64_t>::min(),
+                                      std::numeric_limits<std::int64_t>::max()};
+  for (std::int64_t n = 0; n < 20000; ++n) values.insert(values.end(), {n, -n});
+  std::int64_t power = 1;
+  for (int digits = 1; digits <= 18; ++digits) {
+    power *= 10;
+    for (const std::int64_t n : {power - 1, power, power + 1}) values.insert(values.end(), {n, -n});
+  }
+  for (const std::int64_t value : values) {
+    char written[32];
+    const char* end = common::WriteWhole(written, value);
+    ASSERT_EQ(std::string(static_cast<const char*>(written), end), std::to_string(value));
+  }
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -124,7 +124,7 @@ TEST_F(RunPlanTest, PlannedRowsGiveTheBytesOfTheFullSteps) {
     int keptRows = 0;
     for (const bool values : {true, false}) {
       for (const int modifier : {1, 100, 150, 1000}) {
-        for (const std::string_view format : {"text", "json"}) {
+        for (const std::string_view format : {"text", "json", "csv", "markdown"}) {
           const report::RunSettings settings{
               .ModifierPercent = modifier, .PrintValue = values, .Format = report::FindOutputFormat(format)};
           const std::string planned = EveryRowRoll(settings, true);
