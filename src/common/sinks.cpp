@@ -378,7 +378,10 @@ void BufferedSink::WaitUntil(Ready ready) {
       if (ready() || writer.Done) return;
       writer.MainWaits = true;
     }
-    if (WaitForPoke(writer.Wake, true)) {
+    // A file's writer always comes back soon, and a signal is acted on between
+    // items, where no piece is half handed over; a pipe's reader may take nothing.
+    const bool pipe = kind_ == Kind::Pipe;
+    if (WaitForPoke(writer.Wake, pipe) && pipe) {
       if (EndingSignalPending()) writer.GiveUpIfStuck();
       EndIfSignalled();
     }

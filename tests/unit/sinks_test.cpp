@@ -151,7 +151,9 @@ TEST_P(SameBytes, OnEveryDescriptor) {
     got = FileText(path);
   } else {
     int fds[2];
-    ASSERT_EQ(c.output == Output::Pipe ? ::pipe2(fds, O_CLOEXEC) : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    ASSERT_EQ(
+        c.output == Output::Pipe ? ::pipe2(fds, O_CLOEXEC) : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds),
+        0);
     std::thread reader([&] { got = ReadAll(fds[0]); });
     {
       BufferedSink out(fds[1], "a pipe");
@@ -162,14 +164,15 @@ TEST_P(SameBytes, OnEveryDescriptor) {
     ::close(fds[0]);
   }
   ASSERT_EQ(got.size(), expected.size());
-  EXPECT_TRUE(got == expected) << "first difference at " << std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
+  EXPECT_TRUE(got == expected) << "first difference at "
+                               << std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
 }
 
 std::vector<SameBytesCase> SameBytesCases() {
   std::vector<SameBytesCase> cases;
   for (const Output output : {Output::File, Output::FileAppended, Output::Pipe, Output::Socket}) {
-    for (const std::size_t total : {std::size_t{0}, std::size_t{1}, Capacity - 1, Capacity, Capacity + 1, Piece - 1, Piece,
-                                    Piece + 1, 2 * Piece + Capacity + 3, std::size_t{3000000}}) {
+    for (const std::size_t total : {std::size_t{0}, std::size_t{1}, Capacity - 1, Capacity, Capacity + 1, Piece - 1,
+                                    Piece, Piece + 1, 2 * Piece + Capacity + 3, std::size_t{3000000}}) {
       for (const Style style : {Style::Lines, Style::Mixed}) cases.push_back({output, total, style});
     }
   }
@@ -309,7 +312,9 @@ INSTANTIATE_TEST_SUITE_P(Sinks, FailedWrite,
                                            FailureCase{"FileAtAHandOver", false, 40000000, Style::Mixed},
                                            FailureCase{"PipeNearTheEnd", true, 1000000, Style::Mixed},
                                            FailureCase{"PipeAtAHandOver", true, 40000000, Style::Mixed}),
-                         [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<FailureCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // A report whose pipe's reader stops taking it still ends at an ending signal,
 // with 128 + the signal, as a write that the signal interrupts.
