@@ -322,8 +322,6 @@ void CheckTerminalType() {
 
 }  // namespace
 
-bool HaveTerminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
-
 void StartTerminal() {
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");

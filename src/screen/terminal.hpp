@@ -3,9 +3,6 @@
 
 namespace quorvane::screen {
 
-// True when standard input and output are both terminals.
-bool HaveTerminal();
-
 // Takes over the terminal (normal screen, no alternate screen) and becomes the
 // key source; signals that end the program are turned into an orderly end.
 void StartTerminal();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/settings.hpp"
+#include "generation/dice.hpp"
 #include "generation/item.hpp"
 #include "screen/console.hpp"
 
@@ -17,6 +18,13 @@ namespace {
 std::unique_ptr<common::PrinterSink> Printer;
 screen::ConsoleSink Console;
 }  // namespace
+
+void StartFrom(const CommandLine& line) {
+  tables::DataFileName = line.DataFileGiven ? line.DataFile : std::string{};
+  PrinterPath = line.PrinterPath;
+  generation::SeedSetting = line.Settings.Seed;
+  StartingSettings = line.Settings;
+}
 
 void SetDefaults() {
   MenuSettings = {};

@@ -5,6 +5,7 @@
 
 #include "common/settings.hpp"
 #include "report/run_settings.hpp"
+#include "shell/options.hpp"
 
 namespace quorvane::shell {
 
@@ -18,6 +19,11 @@ extern report::RunSettings StartingSettings;
 
 // Where the printer device is reached: a file, appended to.
 extern std::string PrinterPath;
+
+// What a run starts from, as the command line gives it: the data file (none named:
+// loading looks for the default file in the current and the data folders), the
+// printer, the seed and the starting settings.
+void StartFrom(const CommandLine& line);
 
 // Every setting to its default; OutFile opened on the printer.
 void SetDefaults();

@@ -536,5 +536,39 @@ TEST(Startup, NoTablesAnywhereNamesTheFoldersSearched) {
   EXPECT_EQ(after.substr(0, hint.size()), hint) << screen.Dump();
 }
 
+// The menu is a program of its own, quorvane-menu, which quorvane runs from beside
+// itself or from the libexec folder an install puts it in. A copy of quorvane in a
+// folder of its own, bin/, shows both places and the error without either.
+TEST(Startup, MenuProgramBesideTheProgramOrInstalled) {
+  for (const std::string place : {"bin", "libexec/quorvane", ""}) {
+    TmuxSession s;
+    const std::string dir = std::filesystem::canonical(s.Dir().Path()).string();
+    std::filesystem::create_directories(s.Dir() / "bin");
+    std::filesystem::copy_file(QUORVANE_BINARY, s.Dir() / "bin/quorvane");
+    if (!place.empty()) {
+      std::filesystem::create_directories(s.Dir() / place);
+      std::filesystem::copy_file(QUORVANE_MENU_PROGRAM, s.Dir() / place / "quorvane-menu");
+    }
+    std::filesystem::copy_file(QUORVANE_DATA_FILE, s.Dir() / "quorvane.dat");
+    s.SetProgram(dir + "/bin/quorvane");
+    ASSERT_NO_FATAL_FAILURE(s.Start(PrinterArgs(s)));
+    if (!place.empty()) {
+      EXPECT_TRUE(s.WaitFor([](const Screen& scr) { return MenuShown(scr, DefaultMenu()); }, "the menu")) << place;
+      s.Type("14");
+      s.Press("Enter");
+      EXPECT_EQ(s.WaitForExit(), 0) << place;
+      continue;
+    }
+    EXPECT_EQ(s.WaitForExit(), 2);
+    // The terminal wraps the hint at 80 columns: the rows, end to end, are it.
+    std::string shown;
+    for (const std::string& line : s.CaptureLines()) shown += line.size() == 80 ? line : line + "\n";
+    EXPECT_NE(shown.find("Runtime error 2 at quorvane-menu.\nNo quorvane-menu in " + dir + "/bin or " + dir +
+                         "/libexec/quorvane: the menu runs it, and it is installed with quorvane.\n"),
+              std::string::npos)
+        << shown;
+  }
+}
+
 }  // namespace
 }  // namespace quorvane::e2e

@@ -41,7 +41,7 @@ if [ "$mode" = contents ]; then
     fail "the package's files differ from the install's"
   # Owned by root, readable by all, the program executable.
   awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' <<<"$listing" || fail "files not owned by root"
-  for file in usr/games/quorvane usr/libexec/quorvane/quorvane-serve; do
+  for file in usr/games/quorvane usr/libexec/quorvane/quorvane-menu usr/libexec/quorvane/quorvane-serve; do
     grep -q "^-rwxr-xr-x .* ./$file\$" <<<"$listing" || fail "$file is not mode 755"
   done
 
@@ -49,9 +49,9 @@ if [ "$mode" = contents ]; then
   trap 'rm -rf "$unpacked"' EXIT
   dpkg-deb -x "$deb" "$unpacked"
   program=$unpacked/usr/games/quorvane docs=$unpacked/usr/share/doc/quorvane
-  # Both programs stripped as dh_strip does; hardened: fortified functions, bound at
+  # The programs stripped as dh_strip does; hardened: fortified functions, bound at
   # start, read-only after.
-  for binary in "$program" "$unpacked/usr/libexec/quorvane/quorvane-serve"; do
+  for binary in "$program" "$unpacked"/usr/libexec/quorvane/quorvane-{menu,serve}; do
     name=${binary#"$unpacked/"}
     grep -q ', stripped' <<<"$(file "$binary")" || fail "$name is not stripped: $(file "$binary")"
     grep -qE ' \.(comment|note|symtab) ' <<<"$(readelf -S -W "$binary")" && fail "$name keeps .comment, .note or .symtab"
@@ -61,8 +61,10 @@ if [ "$mode" = contents ]; then
     grep -qE '__[a-z_]+_chk@' <<<"$symbols" || fail "$name calls no fortified function"
     grep -q '__stack_chk_fail@' <<<"$symbols" || fail "$name has no stack protector"
   done
-  # Only the server program loads httplib and the libraries it was built with.
-  grep -q 'NEEDED.*libcpp-httplib' <<<"$(readelf -d "$program")" && fail "usr/games/quorvane needs libcpp-httplib"
+  # Only the server's program loads httplib and the libraries it was built with, only
+  # the menu's ncursesw.
+  grep -qE 'NEEDED.*(libcpp-httplib|libncurses|libtinfo)' <<<"$(readelf -d "$program")" &&
+    fail "usr/games/quorvane needs httplib or ncurses: $(readelf -d "$program" | grep NEEDED)"
   # gzip -9n: no time in the header (bytes 4 to 7 zero), no name (flags 0), the best compression (2).
   for gz in "$unpacked/usr/share/man/man6/quorvane.6.gz" "$docs/changelog.Debian.gz"; do
     gzip -t "$gz" || fail "$gz is not gzip"

@@ -44,6 +44,7 @@ if ((${#as_user[@]})); then
 fi
 installed=$(cd "$dest$prefix" && find . -type f | sed 's|^\./||' | sort)
 want="bin/quorvane
+libexec/quorvane/quorvane-menu
 libexec/quorvane/quorvane-serve
 share/bash-completion/completions/quorvane
 share/doc/quorvane/LICENSE
