@@ -61,6 +61,18 @@ constexpr bool NeedsEscape(std::uint64_t word) {
   return ((word & Highs) | control | zeroByte(word ^ ('"' * Ones)) | zeroByte(word ^ ('\\' * Ones))) != 0;
 }
 
+// Sixteen bytes as one vector, where the processor has them (GNU C's vector
+// extension): the same test, a byte from 128 on being below 32 as a signed one.
+using Bytes16 = signed char __attribute__((vector_size(16)));
+bool NeedsEscape(const char* sixteen) {
+  Bytes16 bytes;
+  std::memcpy(&bytes, sixteen, sizeof bytes);
+  const Bytes16 flagged = (bytes < 0x20) | (bytes == '"') | (bytes == '\\');
+  std::uint64_t halves[2];
+  std::memcpy(halves, &flagged, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
 }  // namespace
 
 char* WriteJsonString(char* out, std::string_view text) {
@@ -69,7 +81,17 @@ char* WriteJsonString(char* out, std::string_view text) {
   const std::size_t size = text.size();
   std::size_t i = 0;
   std::uint64_t word = 0;
-  // Eight plain bytes at a time from the start, as long as there are.
+  // Sixteen plain bytes at a time from the start, then eight, as long as there
+  // are; the rest as the eight bytes or the sixteen that end the text.
+  for (; size - i >= 16 && !NeedsEscape(text.data() + i); i += 16) {
+    std::memcpy(out, text.data() + i, 16);
+    out += 16;
+  }
+  if (size >= 16 && i < size && size - i < 16 && !NeedsEscape(text.data() + size - 16)) {
+    std::memcpy(out - (16 - (size - i)), text.data() + size - 16, 16);
+    out += size - i;
+    i = size;
+  }
   for (; size - i >= 8; i += 8) {
     std::memcpy(&word, text.data() + i, 8);
     if (NeedsEscape(word)) break;

@@ -80,6 +80,16 @@ namespace {
 
 }  // namespace
 
+// "00" to "99", each pair of digits at twice its number.
+constexpr auto DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
 char* WriteRoundedField(char* out, double value, int width) {
   static constexpr auto Powers = [] {
     std::array<std::uint64_t, 17> powers{1};
@@ -127,6 +137,27 @@ std::string Capitalised(std::string_view text) {
   if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
   return out;
 }
+
+namespace {
+
+// 0 to 9999 in as many digits as it takes, two at a time; out has room for one
+// character more.
+char* WriteBelow10000(char* out, std::uint32_t value) {
+  const std::uint32_t high = value / 100, low = value % 100;
+  if (high == 0) {
+    // "07" from the digit's place, of which the length keeps one digit.
+    const bool two = low >= 10;
+    std::memcpy(out, DigitPairs.data() + 2 * low + (two ? 0 : 1), 2);
+    return out + 1 + (two ? 1 : 0);
+  }
+  const bool four = high >= 10;
+  std::memcpy(out, DigitPairs.data() + 2 * high + (four ? 0 : 1), 2);
+  out += 1 + (four ? 1 : 0);
+  std::memcpy(out, DigitPairs.data() + 2 * low, 2);
+  return out + 2;
+}
+
+}  // namespace
 
 char* WriteLargeOrNegativeWhole(char* out, std::int64_t value) {
   std::uint64_t magnitude = static_cast<std::uint64_t>(value);

@@ -58,42 +58,31 @@ char* WriteRoundedField(char* out, double value, int width);
 // Appends a whole number in decimal digits, no blanks.
 void AppendWhole(std::string& out, std::int64_t value);
 
-// "00" to "99", each pair of digits at twice its number.
-inline constexpr auto DigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t n = 0; n < 100; ++n) {
-    pairs[2 * n] = static_cast<char>('0' + n / 10);
-    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+// 0 to 999 as text, each in four characters: up to three digits, then how many.
+inline constexpr auto SmallWholes = [] {
+  std::array<std::array<char, 4>, 1000> wholes{};
+  for (std::size_t n = 0; n < wholes.size(); ++n) {
+    const std::size_t length = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+    for (std::size_t digit = length, rest = n; digit > 0; --digit, rest /= 10) {
+      wholes[n][digit - 1] = static_cast<char>('0' + rest % 10);
+    }
+    wholes[n][3] = static_cast<char>(length);
   }
-  return pairs;
+  return wholes;
 }();
-
-// 0 to 9999 in as many digits as it takes, two at a time; out has room for one
-// character more.
-inline char* WriteBelow10000(char* out, std::uint32_t value) {
-  const std::uint32_t high = value / 100, low = value % 100;
-  if (high == 0) {
-    // "07" from the digit's place, of which the length keeps one digit.
-    const bool two = low >= 10;
-    std::memcpy(out, DigitPairs.data() + 2 * low + (two ? 0 : 1), 2);
-    return out + 1 + (two ? 1 : 0);
-  }
-  const bool four = high >= 10;
-  std::memcpy(out, DigitPairs.data() + 2 * high + (four ? 0 : 1), 2);
-  out += 1 + (four ? 1 : 0);
-  std::memcpy(out, DigitPairs.data() + 2 * low, 2);
-  return out + 2;
-}
 
 char* WriteLargeOrNegativeWhole(char* out, std::int64_t value);
 
 // A whole number in decimal digits, no blanks, written at out, which has room
-// for it and one character more; returns the end. Below 10^8 the digits are
-// taken two at a time from a table, without a loop; the small numbers of an
-// item (its table, row and draws) without a call.
+// for it and three characters more; returns the end. The small numbers of an
+// item (its table, row and draws) are one copy from a table, without a call;
+// the rest below 10^8 take their digits two at a time, without a loop.
 inline char* WriteWhole(char* out, std::int64_t value) {
-  if (value >= 0 && value < 10000) [[likely]]
-    return WriteBelow10000(out, static_cast<std::uint32_t>(value));
+  if (value >= 0 && value < 1000) [[likely]] {
+    const std::array<char, 4>& whole = SmallWholes[static_cast<std::size_t>(value)];
+    std::memcpy(out, whole.data(), whole.size());
+    return out + whole[3];
+  }
   return WriteLargeOrNegativeWhole(out, value);
 }
 

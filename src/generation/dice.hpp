@@ -172,6 +172,15 @@ struct EngineDice {
     return DrawFromEngine(n);
   }
 };
+// RecordingDice is EngineDice that also keeps the record of the draws, as the
+// detour would: for a run whose detour is on only for that record (--explain).
+struct RecordingDice {
+  static std::int32_t Roll(std::int32_t n, RollFor what) {
+    const std::int32_t result = EngineDice::Roll(n, what);
+    dice_detail::Record->push_back({n, result + 1, what});
+    return result;
+  }
+};
 
 // Scripted dice: while the script holds results, Roll(n) returns the next one
 // (which must lie in 0 to n-1) instead of drawing. RollPercent takes d100

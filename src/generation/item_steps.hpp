@@ -84,13 +84,15 @@ inline void FinishKeptItem(const RunPlan& plan, const PlannedRow& row, ItemOutpu
 }
 
 // One item of a run whose checks hold throughout: its plan is in force and the
-// dice's detour is off. ChooseTable, ChooseRow, AddNamePrefix and FinishItem;
-// a kept row's item is the plan's, so it takes no name prefix and no steps.
+// dice's detour is off (EngineDice), or on only for the record of the draws
+// (RecordingDice). ChooseTable, ChooseRow, AddNamePrefix and FinishItem; a kept
+// row's item is the plan's, so it takes no name prefix and no steps.
+template <typename Dice = EngineDice>
 inline void MakeItemOfRun(const RunPlan& plan, ItemOutput& output) {
   const ByPlan look{plan};
   std::int16_t roll = 0;
-  const std::uint8_t table = DrawTable<EngineDice>(look, roll);
-  const std::uint8_t row = DrawRow<EngineDice>(look, table, roll);
+  const std::uint8_t table = DrawTable<Dice>(look, roll);
+  const std::uint8_t row = DrawRow<Dice>(look, table, roll);
   TableNo = table;
   RowNo = row;
   LastRoll = roll;

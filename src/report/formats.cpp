@@ -61,8 +61,8 @@ Pieces<common::CategoryCount + 1, Size> CategoryPieces(std::string_view before, 
 }
 
 // The most that WriteRollsText writes for n draws: ", d", two numbers (each with
-// a sign and the one character that WriteWhole may write past it), two blanks and a word.
-constexpr std::size_t RollsTextRoom(std::size_t n) { return n * (3 + 2 * 12 + 2 + generation::RollForNameMax); }
+// a sign and the three characters that WriteWhole may write past it), two blanks and a word.
+constexpr std::size_t RollsTextRoom(std::size_t n) { return n * (3 + 2 * 14 + 2 + generation::RollForNameMax); }
 
 // So many draws of an item at most are written in place; more (a handler that
 // draws until a die shows what it wants may draw many) take the longer way.
@@ -180,7 +180,7 @@ class Text final : public FormatWriter {
                 char line[LineRoom];
                 bytes.append(line, ComposeLine(line, item, context.PrintValue));
               }),
-        keptLines_(buffer_ != nullptr ? context : FormatContext{},
+        keptLines_(buffer_ != nullptr || drawsBuffer_ != nullptr ? context : FormatContext{},
                    [&context](std::string& bytes, const FinishedItem& item) {
                      char line[LineRoom];
                      bytes.append(line, ComposeLine(line, item, context.PrintValue));
@@ -285,8 +285,16 @@ class Text final : public FormatWriter {
   void WriteWithDraws(const FinishedItem& item) {
     static constexpr std::string_view DrawsIndent = "    ";
     char* const start = drawsBuffer_->Room(LineRoom + 1 + DrawsIndent.size() + RollsTextRoom(item.Rolls.size()) + 1);
-    char* at = start + ComposeLine(start, item, context_.PrintValue);
-    *at++ = common::BufferedSink::LineEnd;
+    char* at = start;
+    // A kept row's line is the same every time: copied whole, as without the draws.
+    if (const std::string_view kept = keptLines_.Of(item); !kept.empty() && kept.size() <= KeptItems::Slack) {
+      static_assert(KeptItems::Slack <= LineRoom + 1);
+      std::memcpy(at, kept.data(), KeptItems::Slack);
+      at += kept.size();
+    } else {
+      at += ComposeLine(start, item, context_.PrintValue);
+      *at++ = common::BufferedSink::LineEnd;
+    }
     at = Put(at, DrawsIndent);
     at = WriteRollsText(at, item.Rolls);
     *at++ = common::BufferedSink::LineEnd;
@@ -304,7 +312,7 @@ class Text final : public FormatWriter {
   common::BufferedSink* buffer_;       // the sink, when lines can be written straight into it
   common::BufferedSink* drawsBuffer_;  // the same with --explain, for the lines of the draws too
   KeptItems kept_;                     // only without the buffer
-  KeptItems keptLines_;                // with the buffer's line end; only with the buffer
+  KeptItems keptLines_;                // with the buffer's line end; only with the buffer (and --explain)
   std::string text_;
 };
 
@@ -327,14 +335,15 @@ class Json final : public FormatWriter {
   void Item(const FinishedItem& item) override {
     const bool first = first_;
     first_ = false;
-    if (const std::string_view kept = kept_.Of(item); !kept.empty()) {
-      out_.Write(kept.substr(first ? 1 : 0));
-      return;
-    }
     const std::size_t room = ItemRoom(item, context_.Explain);
+    // In the buffer a kept row's object that KeptItem did not take is made anew.
     if (buffer_ != nullptr && room <= common::BufferedSink::Capacity) [[likely]] {
       char* const start = buffer_->Room(room);
       buffer_->Advance(static_cast<std::size_t>(WriteItem(start, item, first, context_.Explain) - start));
+      return;
+    }
+    if (const std::string_view kept = kept_.Of(item); !kept.empty()) {
+      out_.Write(kept.substr(first ? 1 : 0));
       return;
     }
     text_.resize(room);
@@ -428,9 +437,9 @@ class Json final : public FormatWriter {
   }
 
   // The most that WriteRolls writes for n draws: each {"die":N,"face":F,"for":"WORD"}
-  // and its comma, with two numbers of at most 11 characters and the one more
+  // and its comma, with two numbers of at most 11 characters and the three more
   // that WriteWhole may write.
-  static constexpr std::size_t RollsRoom(std::size_t n) { return 12 + n * (27 + 2 * 12 + generation::RollForNameMax); }
+  static constexpr std::size_t RollsRoom(std::size_t n) { return 12 + n * (27 + 2 * 14 + generation::RollForNameMax); }
 
   // ,"rolls":[{"die":N,"face":F,"for":"WORD"},...]
   static char* WriteRolls(char* at, std::span<const generation::RollRecord> rolls) {

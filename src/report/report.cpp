@@ -136,13 +136,16 @@ void PrinterReport(const RunSettings& settings, common::TextSink& out) {
                               .Explain = settings.Explain,
                               .Plan = &run.Plan()};
   const std::unique_ptr<FormatWriter> writer = settings.Format->Start(out, context);
+  // Whether something besides the record of the draws takes the dice's detour (a test's script).
+  const bool detoured = generation::DrawsDetoured();
   OutputScope output(*writer, settings.Explain);
   writer->Heading();
   const generation::RunPlan& plan = run.Plan();
-  // Without a record of the draws and with nothing else on the dice's detour
-  // (a test's script), which nothing during the run turns on, every item takes
-  // the run's own step, its lookups in the plan.
-  const bool ownSteps = !settings.Explain && !generation::DrawsDetoured();
+  // With nothing on the dice's detour but the record of the draws, which nothing
+  // during the run turns on, every item takes the run's own step, its lookups
+  // in the plan; with the record, dice that keep it.
+  const bool ownSteps = !settings.Explain && !detoured;
+  const bool recordedSteps = settings.Explain && !detoured;
   while (MoreItems(plan)) {
     // Until the count target or the item limit, no item can end the run, so
     // they are made without asking after each.
@@ -151,6 +154,9 @@ void PrinterReport(const RunSettings& settings, common::TextSink& out) {
       common::EndIfSignalled();
       if (ownSteps) {
         generation::MakeItemOfRun(plan, *writer);
+      } else if (recordedSteps) {
+        output.StartItem();
+        generation::MakeItemOfRun<generation::RecordingDice>(plan, *writer);
       } else {
         output.StartItem();
         generation::ChooseTable();
