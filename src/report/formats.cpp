@@ -226,7 +226,8 @@ class Text final : public FormatWriter {
                      char line[LineRoom];
                      bytes.append(line, ComposeLine(line, item, context.PrintValue));
                      bytes.push_back(common::BufferedSink::LineEnd);
-                   }) {}
+                   }),
+        keptCopy_(KeptCopyFor(keptLines_)) {}
 
   void Heading() override {
     WriteIndented("Magical Treasure");
@@ -270,7 +271,13 @@ class Text final : public FormatWriter {
     // Empty: the row is not kept in the plan this writer was started with.
     if (line.empty() || line.size() > KeptItems::Slack) [[unlikely]]
       return false;
-    std::memcpy(buffer_->Room(KeptItems::Slack), line.data(), KeptItems::Slack);
+    char* const at = buffer_->Room(KeptItems::Slack);
+    // The copy's length is the run's, so the branch goes the same way every time.
+    if (keptCopy_ == 96) [[likely]] {
+      std::memcpy(at, line.data(), 96);
+    } else {
+      std::memcpy(at, line.data(), KeptItems::Slack);
+    }
     buffer_->Advance(line.size());
     return true;
   }
@@ -309,6 +316,18 @@ class Text final : public FormatWriter {
     return static_cast<std::size_t>(end - out);
   }
 
+  // How much KeptItem copies for every kept line of the run: 96 bytes when
+  // no line is longer (a line of up to 58 characters with its value column is
+  // 77), otherwise KeptItems::Slack.
+  static std::size_t KeptCopyFor(const KeptItems& lines) {
+    std::size_t longest = 0;
+    for (int t = 1; t <= tables::TableCount; ++t) {
+      for (int r = 1; r <= tables::MaxRows; ++r) longest = std::max(longest, lines.Of(t, r).size());
+    }
+    static_assert(96 <= KeptItems::Slack);
+    return longest <= 96 ? 96 : KeptItems::Slack;
+  }
+
   // The text of 16 to 80 characters in five copies of 16, the later ones moved
   // back so as to end at its end where it is shorter (they overlap): no branch
   // on its length, which differs from item to item.
@@ -318,9 +337,13 @@ class Text final : public FormatWriter {
       std::memcpy(out, text.data(), length);
       return;
     }
-    const std::size_t last = length - 16;
-    for (const std::size_t at : {std::size_t{0}, std::min<std::size_t>(16, last), std::min<std::size_t>(32, last),
-                                 std::min<std::size_t>(48, last), last}) {
+    const auto last = static_cast<std::ptrdiff_t>(length - 16);
+    // min(at, last) by arithmetic: a compiler would make it a branch.
+    const auto upTo = [last](std::ptrdiff_t at) {
+      const std::ptrdiff_t beyond = last - at;
+      return at + (beyond & (beyond >> 63));
+    };
+    for (const std::ptrdiff_t at : {std::ptrdiff_t{0}, upTo(16), upTo(32), upTo(48), last}) {
       std::memcpy(out + at, text.data() + at, 16);
     }
   }
@@ -371,6 +394,7 @@ class Text final : public FormatWriter {
   common::BufferedSink* drawsBuffer_;  // the same with --explain, for the lines of the draws too
   KeptItems kept_;                     // only without the buffer
   KeptItems keptLines_;                // with the buffer's line end; only with the buffer (and --explain)
+  std::size_t keptCopy_;               // KeptCopyFor(keptLines_)
   ValueFields values_;                 // for the lines composed in a buffer
   std::string text_;
 };
