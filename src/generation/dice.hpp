@@ -127,6 +127,9 @@ inline std::span<const RollRecord> RecordedRolls() {
   return *dice_detail::Record;
 }
 
+// Whether the dice keep a record of the draws.
+inline bool RecordingRolls() { return dice_detail::Record != nullptr; }
+
 // The engine's next 32-bit output.
 inline std::uint32_t EngineOutput() {
   using namespace dice_detail;
@@ -171,6 +174,7 @@ struct RollingDice {
 // nothing else may draw while one lasts.
 class EngineDice {
  public:
+  static constexpr bool Records = false;
   EngineDice() : next_(dice_detail::Engine.Next) {}
   ~EngineDice() {
     dice_detail::Engine.Next = next_;
@@ -207,6 +211,7 @@ class EngineDice {
 // detour would: for a run whose detour is on only for that record (--explain).
 class RecordingDice {
  public:
+  static constexpr bool Records = true;
   std::int32_t Roll(std::int32_t n, RollFor what) {
     const std::int32_t result = dice_.Roll(n, what);
     dice_detail::Record->push_back({n, result + 1, what});

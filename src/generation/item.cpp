@@ -243,7 +243,7 @@ void FinishItem() {
   // The plan's texts start from the prefix alone, as every item of a run does.
   const bool fromPlan = planned != nullptr && ItemLine.size() == planned->PrefixLength;
   if (fromPlan && planned->Kept) [[likely]] {
-    FinishKeptItem(*ActivePlan, *planned, Output);
+    FinishKeptItem(*ActivePlan, *planned, Output, RecordingRolls());
     return;
   }
   if (fromPlan) {

@@ -105,6 +105,14 @@ class ItemOutput {
     static_cast<void>(row);
     return false;
   }
+  // The same while the dice keep their record (--explain), with the draws that
+  // made the item: a kept row's item is its bytes and then its draws.
+  virtual bool KeptItemWithRolls(int table, int row, std::span<const RollRecord> rolls) {
+    static_cast<void>(table);
+    static_cast<void>(row);
+    static_cast<void>(rolls);
+    return false;
+  }
 
  protected:
   ~ItemOutput() = default;

@@ -78,13 +78,18 @@ void HandOutKept(const RunPlan& plan, const PlannedRow& row);
 
 // FinishItem for a kept row of the plan (TableNo, RowNo): every item of the row
 // is the plan's, so its value is the plan's, it is counted and offered to the
-// output whole, or handed over with the plan's text.
-inline void FinishKeptItem(const RunPlan& plan, const PlannedRow& row, ItemOutput* output) {
+// output whole (with its draws while the dice record them), or handed over
+// with the plan's text.
+inline void FinishKeptItem(const RunPlan& plan, const PlannedRow& row, ItemOutput* output, bool recorded) {
   ItemValue = row.Value;
   common::TotalValue += ItemValue;
   ++common::ItemCount;
   // Counted first: the output may look at the run's totals with the item in them.
-  if (output != nullptr && !output->KeptItem(TableNo, RowNo)) item_detail::HandOutKept(plan, row);
+  if (output != nullptr) {
+    const bool taken =
+        recorded ? output->KeptItemWithRolls(TableNo, RowNo, RecordedRolls()) : output->KeptItem(TableNo, RowNo);
+    if (!taken) item_detail::HandOutKept(plan, row);
+  }
   ItemLine.clear();
 }
 
@@ -106,7 +111,7 @@ inline void MakeItemOfRun(const RunPlan& plan, ItemOutput& output) {
   RowNo = row;
   LastRoll = roll;
   if (plan.KeptOfRoll(table, roll)) [[likely]] {
-    FinishKeptItem(plan, plan.Row(table, row), &output);
+    FinishKeptItem(plan, plan.Row(table, row), &output, Dice::Records);
   } else {
     MakePlannedItem(plan, plan.Row(table, row));
   }

@@ -61,28 +61,54 @@ Pieces<common::CategoryCount + 1, Size> CategoryPieces(std::string_view before, 
   });
 }
 
-// The most that WriteRollsText writes for n draws: ", d", two numbers (each with
-// a sign and the three characters that WriteWhole may write past it), two blanks and a word.
+// The most that WriteRollsText writes for n draws: "d", two numbers (each with
+// a blank and the three characters that WriteWhole may write past it), a word
+// and ", ".
 constexpr std::size_t RollsTextRoom(std::size_t n) { return n * (3 + 2 * 14 + 2 + generation::RollForNameMax); }
 
 // So many draws of an item at most are written in place; more (a handler that
 // draws until a die shows what it wants may draw many) take the longer way.
 constexpr std::size_t MostRollsInPlace = 1000;
 
+// The words of the draws, and the d100s that every item draws (its category,
+// its table and its row), each with ", " after it: made before the first report.
+const Pieces<generation::RollForCount, generation::RollForNameMax> RollWords([](std::size_t what) {
+  return std::string(generation::RollForName(static_cast<generation::RollFor>(what)));
+});
+constexpr auto FirstPercentFor = generation::RollFor::Category;
+constexpr std::size_t PercentWhats = 3;
+const Pieces<PercentWhats * 100, 24> PercentDraws([](std::size_t i) {
+  const auto what = static_cast<generation::RollFor>(static_cast<std::size_t>(FirstPercentFor) + i / 100);
+  return "d100 " + std::to_string(i % 100 + 1) + " " + std::string(generation::RollForName(what)) + ", ";
+});
+
+// A draw of another die and its ", ". Apart from WriteRollsText, whose loop then
+// needs no registers of its own.
+[[gnu::noinline]] char* WriteOtherRoll(char* at, const generation::RollRecord& roll) {
+  *at++ = 'd';
+  at = common::WriteWhole(at, roll.Die);
+  *at++ = ' ';
+  at = common::WriteWhole(at, roll.Face);
+  *at++ = ' ';
+  at = RollWords.Put(at, static_cast<std::size_t>(roll.For));
+  return Put(at, ", ");
+}
+
 // An item's draws as the text report shows them: "d100 8 category, d100 23 table".
+// Each draw is written with ", " after it, and the last one's taken back: a d100
+// of the three that every item draws is one copy of a piece made once.
 char* WriteRollsText(char* at, std::span<const generation::RollRecord> rolls) {
-  static const Pieces<generation::RollForCount, generation::RollForNameMax> words(
-      [](std::size_t what) { return std::string(generation::RollForName(static_cast<generation::RollFor>(what))); });
-  for (std::size_t i = 0; i < rolls.size(); ++i) {
-    if (i != 0) at = Put(at, ", ");
-    *at++ = 'd';
-    at = common::WriteWhole(at, rolls[i].Die);
-    *at++ = ' ';
-    at = common::WriteWhole(at, rolls[i].Face);
-    *at++ = ' ';
-    at = words.Put(at, static_cast<std::size_t>(rolls[i].For));
+  if (rolls.empty()) return at;
+  for (const generation::RollRecord& roll : rolls) {
+    const std::size_t what = static_cast<std::size_t>(roll.For) - static_cast<std::size_t>(FirstPercentFor);
+    const auto face = static_cast<std::uint32_t>(roll.Face - 1);
+    if (roll.Die == 100 && what < PercentWhats && face < 100) [[likely]] {
+      at = PercentDraws.Put(at, what * 100 + face);
+    } else {
+      at = WriteOtherRoll(at, roll);
+    }
   }
-  return at;
+  return at - 2;
 }
 
 // Which bytes a format writes as something other than themselves: the ones
@@ -282,6 +308,19 @@ class Text final : public FormatWriter {
     return true;
   }
 
+  // With --explain, into the buffer: the kept line in one copy, then its draws.
+  bool KeptItemWithRolls(int table, int row, std::span<const generation::RollRecord> rolls) override {
+    if (drawsBuffer_ == nullptr || rolls.size() > MostRollsInPlace) [[unlikely]]
+      return false;
+    const std::string_view line = keptLines_.Of(table, row);
+    if (line.empty() || line.size() > KeptItems::Slack) [[unlikely]]
+      return false;
+    char* const start = drawsBuffer_->Room(KeptItems::Slack + DrawsRoom(rolls.size()));
+    std::memcpy(start, line.data(), KeptItems::Slack);
+    drawsBuffer_->Advance(static_cast<std::size_t>(WriteDraws(start + line.size(), rolls) - start));
+    return true;
+  }
+
   void Footer(const ReportTotals& totals) override {
     out_.WriteLineEnd();
     text_ = "Number of Items: ";
@@ -362,10 +401,19 @@ class Text final : public FormatWriter {
     }
   }
 
+  // The line of an item's draws, in the buffer at `at`, which has DrawsRoom; returns its end.
+  static constexpr std::string_view DrawsIndent = "    ";
+  static constexpr std::size_t DrawsRoom(std::size_t rolls) { return DrawsIndent.size() + RollsTextRoom(rolls) + 1; }
+  static char* WriteDraws(char* at, std::span<const generation::RollRecord> rolls) {
+    at = Put(at, DrawsIndent);
+    at = WriteRollsText(at, rolls);
+    *at++ = common::BufferedSink::LineEnd;
+    return at;
+  }
+
   // The item's line and the line of its draws, composed in place in the buffer.
   void WriteWithDraws(const FinishedItem& item) {
-    static constexpr std::string_view DrawsIndent = "    ";
-    char* const start = drawsBuffer_->Room(LineRoom + 1 + DrawsIndent.size() + RollsTextRoom(item.Rolls.size()) + 1);
+    char* const start = drawsBuffer_->Room(LineRoom + 1 + DrawsRoom(item.Rolls.size()));
     char* at = start;
     // A kept row's line is the same every time: copied whole, as without the draws.
     if (const std::string_view kept = keptLines_.Of(item); !kept.empty() && kept.size() <= KeptItems::Slack) {
@@ -376,10 +424,7 @@ class Text final : public FormatWriter {
       at += ComposeLine(start, item, context_.PrintValue, &values_);
       *at++ = common::BufferedSink::LineEnd;
     }
-    at = Put(at, DrawsIndent);
-    at = WriteRollsText(at, item.Rolls);
-    *at++ = common::BufferedSink::LineEnd;
-    drawsBuffer_->Advance(static_cast<std::size_t>(at - start));
+    drawsBuffer_->Advance(static_cast<std::size_t>(WriteDraws(at, item.Rolls) - start));
   }
 
   void WriteIndented(std::string_view text) {
