@@ -228,6 +228,48 @@ class ValueFields {
   std::array<Entry, std::size_t{1} << IndexBits> entries_;
 };
 
+// The texts that a format writes for the values a run's items have shown so
+// far, each made by Write(out, valueGp) and found again by the value's bits,
+// as ValueFields does for the value column; a text longer than a piece is made
+// every time. Every entry holds a value and its text from the start (0 gp).
+template <char* (*Write)(char*, double)>
+class ValueTexts {
+ public:
+  ValueTexts() {
+    char text[common::MaxRoundedLength + 64];
+    Entry zero{std::bit_cast<std::uint64_t>(0.0), {}};
+    zero.Text[Room] = static_cast<char>(Write(text, 0.0) - text);
+    std::memcpy(zero.Text, text, static_cast<std::size_t>(zero.Text[Room]));
+    entries_.fill(zero);
+  }
+
+  // As Write(out, valueGp); out has room for Write's text and at least 16 bytes.
+  char* Put(char* out, double valueGp) {
+    const auto bits = std::bit_cast<std::uint64_t>(valueGp);
+    Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - IndexBits)];
+    if (entry.Bits == bits) [[likely]] {
+      std::memcpy(out, entry.Text, sizeof entry.Text);
+      return out + entry.Text[Room];
+    }
+    char* const end = Write(out, valueGp);
+    if (const auto length = static_cast<std::size_t>(end - out); length <= Room) {
+      entry.Bits = bits;
+      std::memcpy(entry.Text, out, length);
+      entry.Text[Room] = static_cast<char>(length);
+    }
+    return end;
+  }
+
+ private:
+  static constexpr std::size_t Room = 15;  // the text, then its length
+  static constexpr int IndexBits = 9;
+  struct Entry {
+    std::uint64_t Bits;
+    char Text[Room + 1];
+  };
+  std::array<Entry, std::size_t{1} << IndexBits> entries_;
+};
+
 // The printer report: the heading, an item line for every item (with --explain
 // followed by one line of its draws), the empty line and the footer. An item
 // line is the text, and with the value column "Gp. Value: " right-justified in
@@ -789,7 +831,8 @@ class Markdown final : public FormatWriter {
                 char* end = WriteCells(bytes.data() + at, item, context);
                 if (lineEnd) *end++ = common::BufferedSink::LineEnd;
                 bytes.resize(static_cast<std::size_t>(end - bytes.data()));
-              }) {}
+              }),
+        keptCopy_(KeptCopyFor(kept_)) {}
 
   void Heading() override {
     text_ = "| # | Item |";
@@ -809,7 +852,7 @@ class Markdown final : public FormatWriter {
     const std::size_t room = RowStart::Room + CellsRoom(item, context_.Explain) + 1;
     if (buffer_ != nullptr && room <= common::BufferedSink::Capacity) [[likely]] {
       char* const start = buffer_->Room(room);
-      char* end = WriteCells(rowStart_.Next(start), item, context_);
+      char* end = WriteCells(rowStart_.Next(start), item, context_, &values_);
       *end++ = common::BufferedSink::LineEnd;
       buffer_->Advance(static_cast<std::size_t>(end - start));
       return;
@@ -830,7 +873,12 @@ class Markdown final : public FormatWriter {
       return false;
     char* const start = buffer_->Room(RowStart::Room + KeptItems::Slack);
     char* const at = rowStart_.Next(start);
-    std::memcpy(at, cells.data(), KeptItems::Slack);
+    // The copy's length is the run's, so the branch goes the same way every time.
+    if (keptCopy_ == ShortKeptCopy) [[likely]] {
+      std::memcpy(at, cells.data(), ShortKeptCopy);
+    } else {
+      std::memcpy(at, cells.data(), KeptItems::Slack);
+    }
     buffer_->Advance(static_cast<std::size_t>(at - start) + cells.size());
     return true;
   }
@@ -873,6 +921,18 @@ class Markdown final : public FormatWriter {
     }
   }
 
+  // How much KeptItem copies for every kept row of the run: ShortKeptCopy
+  // bytes when no row's cells are longer, otherwise KeptItems::Slack.
+  static constexpr std::size_t ShortKeptCopy = 64;
+  static std::size_t KeptCopyFor(const KeptItems& cells) {
+    std::size_t longest = 0;
+    for (int t = 1; t <= tables::TableCount; ++t) {
+      for (int r = 1; r <= tables::MaxRows; ++r) longest = std::max(longest, cells.Of(t, r).size());
+    }
+    static_assert(ShortKeptCopy <= KeptItems::Slack);
+    return longest <= ShortKeptCopy ? ShortKeptCopy : KeptItems::Slack;
+  }
+
   // The most that WriteCells writes: a byte of the text takes at most four
   // ("<br>"), then the value, the share and the draws.
   static std::size_t CellsRoom(const FinishedItem& item, bool explain) {
@@ -880,15 +940,21 @@ class Markdown final : public FormatWriter {
            (explain ? 3 + RollsTextRoom(item.Rolls.size()) : 0);
   }
 
+  // " 2500 |"
+  static char* WriteValueCell(char* at, double valueGp) {
+    *at++ = ' ';
+    at = common::WriteRounded(at, valueGp);
+    return Put(at, " |");
+  }
+  using ValueCells = ValueTexts<WriteValueCell>;
+
   // The row after its number: the item, its value, its share and its draws.
-  static char* WriteCells(char* at, const FinishedItem& item, const FormatContext& context) {
+  // With cells, the value's cell is looked up there first.
+  static char* WriteCells(char* at, const FinishedItem& item, const FormatContext& context,
+                          ValueCells* cells = nullptr) {
     at = WriteCell(at, item.Text);
     at = Put(at, " |");
-    if (context.PrintValue) {
-      *at++ = ' ';
-      at = common::WriteRounded(at, item.ValueGp);
-      at = Put(at, " |");
-    }
+    if (context.PrintValue) at = cells != nullptr ? cells->Put(at, item.ValueGp) : WriteValueCell(at, item.ValueGp);
     if (item.Share != 0) {
       *at++ = ' ';
       at = common::WriteWhole(at, item.Share);
@@ -907,10 +973,43 @@ class Markdown final : public FormatWriter {
   static constexpr std::string_view Markup = "|\\*_`~[]<>&\n\r";
   static constexpr ByteSet Special = SpecialBytes(Markup);
 
+  // Sixteen bytes of a cell; each comparison gives -1 in the bytes where it holds.
+  using Bytes = std::uint8_t __attribute__((vector_size(16)));
+  using Marks = std::int8_t __attribute__((vector_size(16)));
+
+  // The bytes that may be Markup or from 128 on: more than those (every byte
+  // below 32, and ^ { } = and 127 beside them), as ranges that need no look-up.
+  static Marks MaybeSpecial(Bytes bytes) {
+    const auto signedBytes = std::bit_cast<Marks>(bytes);
+    return (signedBytes < 0x20) | (signedBytes > 0x7a) |                           // below 32, from { on, from 128 on
+           static_cast<Marks>(static_cast<Bytes>(bytes - 0x5b) < 6) |              // [ \ ] ^ _ `
+           static_cast<Marks>(static_cast<Bytes>(bytes - 0x3c) < 3) |              // < = >
+           static_cast<Marks>(bytes == 0x26) | static_cast<Marks>(bytes == 0x2a);  // & *
+  }
+
+  // The cell copied sixteen bytes at a time, each piece looked at as it is
+  // copied (the last piece is the sixteen that end the cell, over what the one
+  // before wrote); written again byte by byte when one may need escaping.
   static char* WriteCell(char* at, std::string_view cell) {
-    if (!HoldsAny(Special, cell)) [[likely]]
-      return Put(at, cell);
-    return WriteSpecialCell(at, cell);
+    const std::size_t n = cell.size();
+    if (n < sizeof(Bytes)) [[unlikely]] {
+      if (!HoldsAny(Special, cell)) return Put(at, cell);
+      return WriteSpecialCell(at, cell);
+    }
+    Marks maybe{};
+    const auto take = [&](std::size_t i) {
+      Bytes bytes;
+      std::memcpy(&bytes, cell.data() + i, sizeof bytes);
+      maybe |= MaybeSpecial(bytes);
+      std::memcpy(at + i, &bytes, sizeof bytes);
+    };
+    for (std::size_t i = 0; i + sizeof(Bytes) <= n; i += sizeof(Bytes)) take(i);
+    if (n % sizeof(Bytes) != 0) take(n - sizeof(Bytes));
+    std::uint64_t halves[2];
+    std::memcpy(halves, &maybe, sizeof halves);
+    if ((halves[0] | halves[1]) != 0) [[unlikely]]
+      return WriteSpecialCell(at, cell);
+    return at + n;
   }
 
   [[gnu::noinline]] static char* WriteSpecialCell(char* at, std::string_view cell) {
@@ -931,6 +1030,8 @@ class Markdown final : public FormatWriter {
   const FormatContext context_;
   common::BufferedSink* buffer_;  // the sink, when rows can be written straight into it
   KeptItems kept_;                // the row after its number (with the line end in the buffer); none with --explain
+  std::size_t keptCopy_;          // KeptCopyFor(kept_)
+  ValueCells values_;             // for the rows composed in the buffer
   RowStart rowStart_;
   std::string text_;
 };

@@ -97,6 +97,33 @@ TEST_F(ExplainTest, ScriptedItemsAreRecordedInDrawOrderWithTheirWords) {
   }
 }
 
+// Every face of the d100s that every item draws, and of other dice, as the
+// reports show it, alone and after another draw.
+TEST(RollsText, EveryFaceOfEveryDieIsShownWithItsWord) {
+  std::vector<RollRecord> draws;
+  for (const RollFor what : {RollFor::Category, RollFor::Table, RollFor::Row, RollFor::Class}) {
+    for (int face = 1; face <= 100; ++face) draws.push_back({100, face, what});
+  }
+  for (const int die : {2, 6, 10, 20, 99, 101, 1000, 123456}) draws.push_back({die, die, RollFor::Charges});
+  for (const RollFor what : {RollFor::Unnamed, RollFor::Size}) draws.push_back({100, 7, what});
+  for (const RollRecord& draw : draws) {
+    const std::string shown = "d" + std::to_string(draw.Die) + " " + std::to_string(draw.Face) + " " +
+                              std::string(generation::RollForName(draw.For));
+    std::string text;
+    report::AppendRollsText(text, std::vector{draw});
+    ASSERT_EQ(text, shown);
+    text.clear();
+    report::AppendRollsText(text, std::vector{
+                                      RollRecord{6, 4, RollFor::Level},
+                                      draw, draw
+    });
+    ASSERT_EQ(text, "d6 4 level, " + shown + ", " + shown);
+  }
+  std::string none = "x";
+  report::AppendRollsText(none, {});
+  EXPECT_EQ(none, "x");
+}
+
 // Every die of every handler names what it decides and shows a face of the die,
 // for every row roll a handler may look at.
 TEST_F(ExplainTest, EveryDieOfEveryRefinementIsNamed) {

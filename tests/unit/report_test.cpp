@@ -90,6 +90,11 @@ class PrinterReportTest : public ReportTest {
  protected:
   void SetUp() override { ReportTest::SetUp(); }
   void Print() { report::PrinterReport(settings, sink); }
+  std::string Report() {
+    common::StringSink out;
+    report::PrinterReport(settings, out);
+    return out.Text;
+  }
   testing::RecordingSink sink;
 };
 
@@ -304,6 +309,66 @@ TEST_F(PrinterReportTest, LinesComposedInAnOutputBufferAreTheLinesHeldInMemory) 
        {"Gp. Value:       4\n", "Gp. Value: 1100000000\n", "Gp. Value:    1441\n", "pppGp. Value:     300\n"}) {
     EXPECT_NE(sink.Text.find(column), std::string::npos) << column;
   }
+  // Markdown's rows in a buffer find their value's cell among those shown before too.
+  settings.Format = report::FindOutputFormat("markdown");
+  const std::string inMemory = Report();
+  EXPECT_EQ(
+      testing::WrittenThroughABufferedStream([this](common::TextSink& out) { report::PrinterReport(settings, out); }),
+      inMemory);
+  for (const std::string_view cell : {" | 4 |\n", " | 1100000000 |\n", " | 1441 |\n", "ppp | 300 |\n"}) {
+    EXPECT_NE(inMemory.find(cell), std::string::npos) << cell;
+  }
+}
+
+// A markdown cell escapes each character that markdown reads as markup wherever
+// it stands in a name (the first or last of a piece of sixteen, alone or with
+// others), and writes every other character as itself, in memory and in a buffer.
+TEST_F(PrinterReportTest, MarkdownEscapesEveryMarkupCharacterWhereverItStands) {
+  struct Character {
+    std::string Byte, Cell;
+  };
+  std::vector<Character> characters;
+  for (const char c : std::string_view("|\\*_`~[]<>&"))
+    characters.push_back({
+        std::string(1, c), std::string{'\\', c}
+    });
+  characters.push_back({"\n", "<br>"});
+  characters.push_back({"\r", "<br>"});
+  characters.push_back({"\x80", "\xc3\x87"});  // code page 437's C with cedilla
+  for (const char c : std::string_view("^{}=\x7f\x01#!+-()'\""))
+    characters.push_back({std::string(1, c), std::string(1, c)});
+  std::vector<generation::FinishedItem> items;
+  std::vector<std::string> names;
+  std::string expected = "| # | Item | Value (gp) |\n| ---: | --- | ---: |\n";
+  for (const Character& c : characters) {
+    for (const auto& [before, after] : {
+             std::pair{0,  0 },
+             {0,  20},
+             {5,  3 },
+             {15, 10},
+             {16, 0 },
+             {31, 1 },
+             {20, 0 },
+             {47, 32}
+    }) {
+      names.push_back(std::string(static_cast<std::size_t>(before), 'a') + c.Byte +
+                      std::string(static_cast<std::size_t>(after), 'b'));
+      expected += "| " + std::to_string(names.size()) + " | " + std::string(static_cast<std::size_t>(before), 'a') +
+                  c.Cell + std::string(static_cast<std::size_t>(after), 'b') + " | 250 |\n";
+    }
+  }
+  expected += "\n**" + std::to_string(names.size()) + " items, total " + std::to_string(250 * names.size()) + " gp**\n";
+  const auto write = [&names](common::TextSink& out) {
+    const auto writer = report::FindOutputFormat("markdown")->Start(out, {});
+    writer->Heading();
+    for (const std::string& name : names) writer->Item({name, 250, 1, 1, 1, {}});
+    writer->Footer({static_cast<std::int64_t>(names.size()), 250.0 * static_cast<double>(names.size())});
+    out.Flush();
+  };
+  common::StringSink inMemory;
+  write(inMemory);
+  EXPECT_EQ(inMemory.Text, expected);
+  EXPECT_EQ(testing::WrittenThroughABufferedStream(write), expected);
 }
 
 // The console run ----------------------------------------------------------

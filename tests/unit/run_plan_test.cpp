@@ -85,8 +85,11 @@ class RunPlanTest : public testing::Fresh {
     report::ApplyRunSettings(settings);
     const generation::RunPlan plan;
     const auto writer = settings.Format->Start(
-        out, {.PrintValue = settings.PrintValue, .Seed = 1, .Explain = false, .Plan = planned ? &plan : nullptr});
+        out,
+        {.PrintValue = settings.PrintValue, .Seed = 1, .Explain = settings.Explain, .Plan = planned ? &plan : nullptr});
     generation::SetItemOutput(writer.get());
+    std::vector<generation::RollRecord> rolls;
+    if (settings.Explain) generation::RecordRolls(&rolls);
     if (planned) generation::ActivePlan = &plan;
     testing::Seed(1);  // the dice that the handlers draw after the scripted ones
     writer->Heading();
@@ -94,6 +97,7 @@ class RunPlanTest : public testing::Fresh {
       const auto [categoryRoll, subTableRoll] = RollsToTable(t);
       for (int roll = 1; roll <= 100; ++roll) {
         generation::ScriptPercent({categoryRoll, subTableRoll, roll});
+        rolls.clear();
         testing::MakeItem();
       }
     }
@@ -103,6 +107,7 @@ class RunPlanTest : public testing::Fresh {
     out.Flush();
     generation::ActivePlan = nullptr;
     generation::SetItemOutput(nullptr);
+    generation::RecordRolls(nullptr);
   }
 };
 
@@ -125,14 +130,20 @@ TEST_F(RunPlanTest, PlannedRowsGiveTheBytesOfTheFullSteps) {
     for (const bool values : {true, false}) {
       for (const int modifier : {1, 100, 150, 1000}) {
         for (const std::string_view format : {"text", "json", "csv", "markdown"}) {
-          const report::RunSettings settings{
-              .ModifierPercent = modifier, .PrintValue = values, .Format = report::FindOutputFormat(format)};
-          const std::string planned = EveryRowRoll(settings, true);
-          const std::string fullSteps = EveryRowRoll(settings, false);
-          ASSERT_EQ(planned, fullSteps) << tables.Name << ", modifier " << modifier << "%, values " << values << ", "
-                                        << format;
-          ASSERT_EQ(EveryRowRoll(settings, true, Sink::Buffered), fullSteps)
-              << tables.Name << ", modifier " << modifier << "%, values " << values << ", " << format << ", buffered";
+          // With the draws of every item too, at one modifier.
+          for (const bool explain : modifier == 150 ? std::vector{false, true} : std::vector{false}) {
+            const report::RunSettings settings{.ModifierPercent = modifier,
+                                               .PrintValue = values,
+                                               .Format = report::FindOutputFormat(format),
+                                               .Explain = explain};
+            const std::string what = std::string(tables.Name) + ", modifier " + std::to_string(modifier) +
+                                     "%, values " + std::to_string(values) + ", " + std::string(format) +
+                                     (explain ? ", explained" : "");
+            const std::string planned = EveryRowRoll(settings, true);
+            const std::string fullSteps = EveryRowRoll(settings, false);
+            ASSERT_EQ(planned, fullSteps) << what;
+            ASSERT_EQ(EveryRowRoll(settings, true, Sink::Buffered), fullSteps) << what << ", buffered";
+          }
         }
       }
       const generation::RunPlan plan;
@@ -227,6 +238,9 @@ TEST_F(RunAfterRun, EveryRunTakesOnlyItsOwnSettings) {
       {.PrintValue = false, .Count = 2000, .Format = text, .Seed = 3},
       {.ModifierPercent = 1000, .Count = 2000, .Format = text, .Seed = 3},
       {.Count = 2000, .Format = json, .Explain = true, .Seed = 3},
+      {.Count = 2000, .Format = text, .Explain = true, .Seed = 3},
+      {.PrintValue = false, .Count = 2000, .Format = report::FindOutputFormat("markdown"), .Explain = true, .Seed = 3},
+      {.ModifierPercent = 37, .Count = 2000, .Format = report::FindOutputFormat("csv"), .Explain = true, .Seed = 3},
   };
   // clang-format on
   // Each after every other one: the same bytes as the full steps give.
