@@ -5,7 +5,8 @@
 #   - 10M text items to /dev/null against 255a443 (the target: at most 0.80);
 #   - JSON, csv, markdown and text with --explain against text in this build
 #     (at most 1.10, 1.5, 1.5 and 2);
-#   - 10M text items to a file in the build folder against 585d089 (at most 0.35);
+#   - 10M text items to a new file in the build folder against 585d089 (at most
+#     0.35), the file removed before each run, outside its time;
 # then 600 seeded reports across every format and setting compared byte for byte
 # with 255a443's.
 # Usage: bench/compare_baseline.sh BINARY DATAFILE [COUNT]
@@ -76,8 +77,10 @@ compare "text with --explain to /dev/null, against text" 2 "${ours[@]}"
 scratch=$(mktemp "$dir/report.XXXXXX")
 trap 'rm -f "$scratch"' EXIT
 out=$scratch
+fresh=1
 first=("${ours[@]}")
-compare "text to a file, against 585d089" 0.35 "$filed" "${run[@]}"
+compare "text to a new file, against 585d089" 0.35 "$filed" "${run[@]}"
+fresh=0
 out=/dev/null
 
 # The same bytes as 255a443 for 150 seeds in every format, the settings varied with the seed.

@@ -42,9 +42,21 @@ class PrinterSink final : public TextSink {
 // an ending signal interrupts (its reader takes nothing) ends the program; when
 // the program ends otherwise, what is left in the buffer is written on the way
 // out, so a run that a signal ends between items keeps every whole line.
+//
+// On a regular file or a pipe, once the first buffer is full, a writer thread
+// takes full buffers while the next one is filled, so that making the report and
+// the kernel's copy of it overlap. The bytes and their order stay as they are; a
+// failed write is raised at the next hand-over or Flush, and nothing is written
+// after it; the writer holds off every signal, and an ending signal wakes the
+// program wherever it waits for the writer. Flush returns once all is written.
 class BufferedSink final : public TextSink {
  public:
+  // The most that Room may be asked for at once.
   static constexpr std::size_t Capacity = std::size_t{1} << 16;
+  // A regular file is written in pieces of this size at offsets that are
+  // multiples of it: the kernel copies whole aligned pieces into page-cache
+  // folios of their size, a third faster than the same bytes cut at line ends.
+  static constexpr std::size_t FilePiece = std::size_t{1} << 18;
   static constexpr char LineEnd = '\n';
 
   BufferedSink(int fd, std::string name);
@@ -59,19 +71,40 @@ class BufferedSink final : public TextSink {
   // Writing in place: Room(n) gives space for n characters (n at most
   // Capacity) at the end of the buffer; Advance(k) keeps the first k written.
   char* Room(std::size_t n) {
-    if (Capacity - size_ < n) [[unlikely]]
-      Flush();
-    return data_.get() + size_;
+    if (size_ + n > limit_) [[unlikely]]
+      MakeRoom();
+    return data_ + size_;
   }
   void Advance(std::size_t written) { size_ += written; }
 
  private:
+  struct Writer;  // the writer thread and what it shares with this one
+  enum class Kind { Direct, File, Pipe };
+
+  void MakeRoom();
+  // The first `count` characters out, written here or handed to the writer
+  // thread; the rest start the next buffer.
+  void HandOver(std::size_t count);
+  void StartWriter();
   void Send(std::string_view text);
+  // Waits for the writer thread until ready(); raises the error of a write that
+  // failed, and ends the program at an ending signal.
+  template <typename Ready>
+  void WaitUntil(Ready ready);
 
   int fd_;
   std::string name_;
-  std::unique_ptr<char[]> data_;
+  Kind kind_ = Kind::Direct;       // which descriptors a writer thread takes: File and Pipe
+  bool pieces_ = false;            // a regular file, written in aligned pieces
+  std::unique_ptr<char[]> first_;  // the buffer until a writer thread takes it
+  char* data_;
   std::size_t size_ = 0;
+  // Room past this goes through MakeRoom: the end of the buffer, or for a file
+  // the next multiple of FilePiece (a line may run on past it, into the buffer's
+  // Capacity of slack, and the piece is cut there).
+  std::size_t limit_ = Capacity;
+  std::size_t offset_ = 0;  // where the buffer starts in a file
+  std::unique_ptr<Writer> writer_;
 };
 
 // Collects everything in a string, "\n" line ends: a report held in memory.

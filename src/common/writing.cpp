@@ -90,6 +90,30 @@ constexpr auto DigitPairs = [] {
   return pairs;
 }();
 
+namespace {
+
+// The eight decimal digits of n (below 10^8) as characters, the first digit in
+// the lowest byte (first in memory), leading zeros as blanks but for the last
+// digit: the halves, pairs and digits split in parallel lanes of one word, so
+// that no digit takes a division or a branch of its own.
+std::uint64_t EightDigitsField(std::uint32_t n) {
+  // abcdefgh: abcd in the low 32 bits, efgh in the high.
+  std::uint64_t x = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
+  // ab, cd in 16-bit lanes; a value below 10^4 times 10486, shifted by 20, is it / 100.
+  std::uint64_t high = ((x * 10486) >> 20) & 0x0000007F0000007Full;
+  x = high | ((x - high * 100) << 16);
+  // a, b in bytes; below 100, times 103 shifted by 10 is / 10.
+  high = ((x * 103) >> 10) & 0x000F000F000F000Full;
+  x = high | ((x - high * 10) << 8);
+  // Leading zeros: the bytes before the first that is not 0, the last digit kept.
+  const std::uint64_t nonzero = ((x + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull) | (0x80ull << 56);
+  const int leading = __builtin_ctzll(nonzero) / 8;
+  // '0' is 0x30 and a blank 0x20.
+  return (x + 0x3030303030303030ull) - (((std::uint64_t{1} << (8 * leading)) - 1) & 0x1010101010101010ull);
+}
+
+}  // namespace
+
 char* WriteRoundedField(char* out, double value, int width) {
   static constexpr auto Powers = [] {
     std::array<std::uint64_t, 17> powers{1};
@@ -98,9 +122,16 @@ char* WriteRoundedField(char* out, double value, int width) {
   }();
   if (IsSplitExactly(value) && width >= 1 && width <= 16) {
     const std::int64_t whole = RoundedBelowSplit(value);
+    if (width <= 8 && whole >= 0 && static_cast<std::uint64_t>(whole) < Powers[static_cast<std::size_t>(width)]) {
+      // The value column: its field's eight characters made at once, the last
+      // width of them kept (the rest are leading blanks).
+      const std::uint64_t field = EightDigitsField(static_cast<std::uint32_t>(whole)) >> (8 * (8 - width));
+      std::memcpy(out, &field, 8);
+      return out + width;
+    }
     std::uint64_t magnitude = whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
     const int digitsRoom = whole < 0 ? width - 1 : width;
-    if (magnitude < Powers[digitsRoom]) {
+    if (magnitude < Powers[static_cast<std::size_t>(digitsRoom)]) {
       // It fits the field: blanks in one piece, then the digits from the right,
       // two at a time.
       std::memcpy(out, "                ", 16);

@@ -164,22 +164,57 @@ inline bool DrawsDetoured() { return dice_detail::Detour; }
 // is Roll. EngineDice draws from the engine without asking for the detour: for
 // a run that found it off at its start, as nothing during a run turns it on.
 struct RollingDice {
-  static std::int32_t Roll(std::int32_t n, RollFor what) { return generation::Roll(n, what); }
+  std::int32_t Roll(std::int32_t n, RollFor what) { return generation::Roll(n, what); }
 };
-struct EngineDice {
-  static std::int32_t Roll(std::int32_t n, RollFor) {
-    ++dice_detail::Drawn;
-    return DrawFromEngine(n);
+// It holds the engine's place and its count of draws while it lasts (in
+// registers, where its draws are inlined), and hands them back when it ends:
+// nothing else may draw while one lasts.
+class EngineDice {
+ public:
+  EngineDice() : next_(dice_detail::Engine.Next) {}
+  ~EngineDice() {
+    dice_detail::Engine.Next = next_;
+    dice_detail::Drawn += drawn_;
   }
+  EngineDice(const EngineDice&) = delete;
+  EngineDice& operator=(const EngineDice&) = delete;
+
+  // As DrawFromEngine.
+  std::int32_t Roll(std::int32_t n, RollFor) {
+    using namespace dice_detail;
+    ++drawn_;
+    if (next_ == StateSize) [[unlikely]] {
+      MakeBlock();
+      next_ = 0;
+    }
+    const auto range = static_cast<std::uint32_t>(n);
+    const std::uint64_t product = std::uint64_t{Engine.Outputs[next_++]} * range;
+    if (static_cast<std::uint32_t>(product) < range) [[unlikely]] {
+      // Through the engine's own place (the dice's place is no address, so that it stays in a register).
+      Engine.Next = next_;
+      const std::int32_t result = RollAgainWhileUneven(range, product);
+      next_ = Engine.Next;
+      return result;
+    }
+    return static_cast<std::int32_t>(product >> 32);
+  }
+
+ private:
+  int next_;
+  std::uint64_t drawn_ = 0;
 };
 // RecordingDice is EngineDice that also keeps the record of the draws, as the
 // detour would: for a run whose detour is on only for that record (--explain).
-struct RecordingDice {
-  static std::int32_t Roll(std::int32_t n, RollFor what) {
-    const std::int32_t result = EngineDice::Roll(n, what);
+class RecordingDice {
+ public:
+  std::int32_t Roll(std::int32_t n, RollFor what) {
+    const std::int32_t result = dice_.Roll(n, what);
     dice_detail::Record->push_back({n, result + 1, what});
     return result;
   }
+
+ private:
+  EngineDice dice_;
 };
 
 // Scripted dice: while the script holds results, Roll(n) returns the next one

@@ -103,15 +103,17 @@ int RowOfRoll(int table, int roll) {
 
 void ChooseTable() {
   // A run looks the rolls up in its plan; outside a run they are worked out.
+  RollingDice dice;
   TableNo = 0;
-  TableNo = ActivePlan != nullptr ? DrawTable<RollingDice>(ByPlan{*ActivePlan}, LastRoll)
-                                  : DrawTable<RollingDice>(ByRules{}, LastRoll);
+  TableNo =
+      ActivePlan != nullptr ? DrawTable(ByPlan{*ActivePlan}, dice, LastRoll) : DrawTable(ByRules{}, dice, LastRoll);
 }
 
 void ChooseRow() {
+  RollingDice dice;
   RowNo = 0;
-  RowNo = ActivePlan != nullptr ? DrawRow<RollingDice>(ByPlan{*ActivePlan}, TableNo, LastRoll)
-                                : DrawRow<RollingDice>(ByRules{}, TableNo, LastRoll);
+  RowNo = ActivePlan != nullptr ? DrawRow(ByPlan{*ActivePlan}, dice, TableNo, LastRoll)
+                                : DrawRow(ByRules{}, dice, TableNo, LastRoll);
 }
 
 }  // namespace quorvane::generation

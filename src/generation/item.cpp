@@ -179,12 +179,20 @@ void ResetGeneration() {
   Output = nullptr;
 }
 
+namespace {
+
+// AddNamePrefix's charges: MostCharges - Roll(Die) for rods, staves and wands, otherwise 0.
+void RollCharges(const NamePrefix& prefix) {
+  Charges = 0;
+  if (prefix.Die != 0) Charges = static_cast<std::int16_t>(prefix.MostCharges - Roll(prefix.Die, RollFor::Charges));
+}
+
+}  // namespace
+
 void AddNamePrefix() {
   const std::uint8_t line = NamePrefixByRow[TableNo][RowNo];
-  const NamePrefix& prefix = NamePrefixes[line];
-  Charges = 0;
-  ItemLine.AppendStart(PaddedPrefixes.Pieces[line], prefix.Text.size());
-  if (prefix.Die != 0) Charges = static_cast<std::int16_t>(prefix.MostCharges - Roll(prefix.Die, RollFor::Charges));
+  ItemLine.AppendStart(PaddedPrefixes.Pieces[line], NamePrefixes[line].Text.size());
+  RollCharges(NamePrefixes[line]);
 }
 
 namespace {
@@ -215,6 +223,21 @@ void HandOutKept(const RunPlan& plan, const PlannedRow& row) {
 
 }  // namespace item_detail
 
+namespace {
+
+// The rest of FinishItem: the steps from the given one on, the item counted
+// and handed to the output.
+void FinishFrom(std::size_t firstStep) {
+  TakeStepsFrom(firstStep);
+  common::TotalValue += ItemValue;
+  ++common::ItemCount;
+  // Counted first: the output may look at the run's totals with the item in them.
+  if (Output != nullptr) HandOut();
+  ItemLine.clear();
+}
+
+}  // namespace
+
 void FinishItem() {
   const PlannedRow* planned = ActivePlan != nullptr ? &ActivePlan->Row(TableNo, RowNo) : nullptr;
   // The plan's texts start from the prefix alone, as every item of a run does.
@@ -225,15 +248,17 @@ void FinishItem() {
   }
   if (fromPlan) {
     ItemLine.AssignStart(ActivePlan->TextAt(planned->NamedAt), planned->NamedLength);  // the name step
-    TakeStepsFrom(1);
+    FinishFrom(1);
   } else {
-    TakeStepsFrom(0);
+    FinishFrom(0);
   }
-  common::TotalValue += ItemValue;
-  ++common::ItemCount;
-  // Counted first: the output may look at the run's totals with the item in them.
-  if (Output != nullptr) HandOut();
-  ItemLine.clear();
+}
+
+void MakePlannedItem(const RunPlan& plan, const PlannedRow& row) {
+  // The prefix and the name in one copy; the prefix's charges.
+  ItemLine.AssignStart(plan.TextAt(row.NamedAt), row.NamedLength);
+  RollCharges(NamePrefixes[NamePrefixByRow[TableNo][RowNo]]);
+  FinishFrom(1);
 }
 
 RowTrial TryRowSteps(int table, int row) {

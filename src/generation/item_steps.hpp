@@ -33,21 +33,21 @@ struct ByRules {
 
 // Roll(100) + 1.
 template <typename Dice>
-inline std::int16_t Percent(RollFor what) {
-  return static_cast<std::int16_t>(Dice::Roll(100, what) + 1);
+inline std::int16_t Percent(Dice& dice, RollFor what) {
+  return static_cast<std::int16_t>(dice.Roll(100, what) + 1);
 }
 
 // ChooseTable: category rolls until one gives a category that is on, then the
 // category's sub-table roll; the last roll stays in roll.
 template <typename Dice, typename Lookup>
-inline std::uint8_t DrawTable(const Lookup& look, std::int16_t& roll) {
+inline std::uint8_t DrawTable(const Lookup& look, Dice& dice, std::int16_t& roll) {
   if (!look.AnyCategoryOn()) [[unlikely]]
     draw_detail::RaiseNoCategoryOn();
   for (;;) {
-    roll = Percent<Dice>(RollFor::Category);
+    roll = Percent(dice, RollFor::Category);
     const int category = look.CategoryOfRoll(roll);
     if (category != 0) {
-      roll = Percent<Dice>(RollFor::Table);
+      roll = Percent(dice, RollFor::Table);
       const std::uint8_t table =
           draw_detail::TableBySubTableRoll[static_cast<std::size_t>(category)][static_cast<std::size_t>(roll)];
       if (table != 0) return table;
@@ -57,13 +57,18 @@ inline std::uint8_t DrawTable(const Lookup& look, std::int16_t& roll) {
 
 // ChooseRow: the row roll, kept in roll, and the row it chooses.
 template <typename Dice, typename Lookup>
-inline std::uint8_t DrawRow(const Lookup& look, int table, std::int16_t& roll) {
-  roll = Percent<Dice>(RollFor::Row);
+inline std::uint8_t DrawRow(const Lookup& look, Dice& dice, int table, std::int16_t& roll) {
+  roll = Percent(dice, RollFor::Row);
   const int row = look.RowOfRoll(table, roll);
   if (row == 0) [[unlikely]]
     draw_detail::RaiseNoClosingRow();
   return static_cast<std::uint8_t>(row);
 }
+
+// AddNamePrefix and FinishItem for the item of a row of the run's plan that is
+// not kept (TableNo, RowNo), ItemLine empty: the prefix and the name from the
+// plan, the prefix's charges, then FinishItem's steps after the name.
+void MakePlannedItem(const RunPlan& plan, const PlannedRow& row);
 
 namespace item_detail {
 // The kept row's item handed to the output with its finished text, when the
@@ -91,17 +96,19 @@ template <typename Dice = EngineDice>
 inline void MakeItemOfRun(const RunPlan& plan, ItemOutput& output) {
   const ByPlan look{plan};
   std::int16_t roll = 0;
-  const std::uint8_t table = DrawTable<Dice>(look, roll);
-  const std::uint8_t row = DrawRow<Dice>(look, table, roll);
+  std::uint8_t table = 0, row = 0;
+  {
+    Dice dice;
+    table = DrawTable(look, dice, roll);
+    row = DrawRow(look, dice, table, roll);
+  }
   TableNo = table;
   RowNo = row;
   LastRoll = roll;
-  const PlannedRow& planned = plan.Row(table, row);
-  if (planned.Kept) [[likely]] {
-    FinishKeptItem(plan, planned, &output);
+  if (plan.KeptOfRoll(table, roll)) [[likely]] {
+    FinishKeptItem(plan, plan.Row(table, row), &output);
   } else {
-    AddNamePrefix();
-    FinishItem();
+    MakePlannedItem(plan, plan.Row(table, row));
   }
 }
 

@@ -43,6 +43,10 @@ RunPlan::RunPlan() {
         row.Value = trial.Value;
       }
     }
+    for (roll = 1; roll <= 100; ++roll) {
+      keptByRoll_[static_cast<std::size_t>(t)][static_cast<std::size_t>(roll)] =
+          rows_[static_cast<std::size_t>(t)][byRoll[static_cast<std::size_t>(roll)]].Kept;
+    }
   }
   // Room to read 80 characters from the last text on.
   texts_.append(ItemLineLength, '\0');

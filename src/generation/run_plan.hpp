@@ -41,6 +41,11 @@ class RunPlan {
   int RowOfRoll(int table, int roll) const {
     return rowByRoll_[static_cast<std::size_t>(table)][static_cast<std::size_t>(roll)];
   }
+  // Whether the row that the roll chooses is kept: RowOfRoll's row's Kept, in
+  // the same place as the row, so that a run's step knows it with one look.
+  bool KeptOfRoll(int table, int roll) const {
+    return keptByRoll_[static_cast<std::size_t>(table)][static_cast<std::size_t>(roll)];
+  }
   const PlannedRow& Row(int table, int row) const {
     return rows_[static_cast<std::size_t>(table)][static_cast<std::size_t>(row)];
   }
@@ -56,6 +61,7 @@ class RunPlan {
   bool anyCategoryOn_ = false;
   ByRoll categoryByRoll_{};
   std::array<ByRoll, tables::TableCount + 1> rowByRoll_{};
+  std::array<std::array<bool, 101>, tables::TableCount + 1> keptByRoll_{};
   std::array<std::array<PlannedRow, tables::MaxRows + 1>, tables::TableCount + 1> rows_{};
   std::string texts_;
 };

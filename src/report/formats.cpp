@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -161,6 +162,46 @@ class KeptItems {
   std::string bytes_;
 };
 
+// The value column of the values that a run's items have shown so far: a run
+// takes few values (a couple of hundred in a long one), so most fields are
+// found here by the value's bits instead of made again. Every entry holds a
+// value and its field from the start (0 gp).
+class ValueFields {
+ public:
+  ValueFields() {
+    char field[common::MaxRoundedLength + 16];
+    common::WriteRoundedField(field, 0.0, Width);
+    Entry zero{std::bit_cast<std::uint64_t>(0.0), {}};
+    std::memcpy(zero.Field, field, Width);
+    entries_.fill(zero);
+  }
+
+  // As WriteRoundedField(out, valueGp, 7); 8 characters are written at out.
+  char* Write(char* out, double valueGp) {
+    const auto bits = std::bit_cast<std::uint64_t>(valueGp);
+    Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - IndexBits)];
+    if (entry.Bits == bits) [[likely]] {
+      std::memcpy(out, entry.Field, sizeof entry.Field);
+      return out + Width;
+    }
+    char* const end = common::WriteRoundedField(out, valueGp, Width);
+    if (end - out == Width) {
+      entry.Bits = bits;
+      std::memcpy(entry.Field, out, Width);
+    }
+    return end;
+  }
+
+ private:
+  static constexpr int Width = 7;
+  static constexpr int IndexBits = 9;
+  struct Entry {
+    std::uint64_t Bits;
+    char Field[8];
+  };
+  std::array<Entry, std::size_t{1} << IndexBits> entries_;
+};
+
 // The printer report: the heading, an item line for every item (with --explain
 // followed by one line of its draws), the empty line and the footer. An item
 // line is the text, and with the value column "Gp. Value: " right-justified in
@@ -185,7 +226,8 @@ class Text final : public FormatWriter {
                      char line[LineRoom];
                      bytes.append(line, ComposeLine(line, item, context.PrintValue));
                      bytes.push_back(common::BufferedSink::LineEnd);
-                   }) {}
+                   }),
+        keptCopy_(KeptCopyFor(keptLines_)) {}
 
   void Heading() override {
     WriteIndented("Magical Treasure");
@@ -197,7 +239,7 @@ class Text final : public FormatWriter {
       // Composed in place in the buffer (the buffer is there only without an
       // indent and without draws).
       char* const line = buffer_->Room(LineRoom + 1);
-      const std::size_t length = ComposeLine(line, item, context_.PrintValue);
+      const std::size_t length = ComposeLine(line, item, context_.PrintValue, &values_);
       line[length] = common::BufferedSink::LineEnd;
       buffer_->Advance(length + 1);
       return;
@@ -229,7 +271,13 @@ class Text final : public FormatWriter {
     // Empty: the row is not kept in the plan this writer was started with.
     if (line.empty() || line.size() > KeptItems::Slack) [[unlikely]]
       return false;
-    std::memcpy(buffer_->Room(KeptItems::Slack), line.data(), KeptItems::Slack);
+    char* const at = buffer_->Room(KeptItems::Slack);
+    // The copy's length is the run's, so the branch goes the same way every time.
+    if (keptCopy_ == 96) [[likely]] {
+      std::memcpy(at, line.data(), 96);
+    } else {
+      std::memcpy(at, line.data(), KeptItems::Slack);
+    }
     buffer_->Advance(line.size());
     return true;
   }
@@ -252,19 +300,52 @@ class Text final : public FormatWriter {
   // Writes the item's line at out (which has LineRoom; the text is at most an
   // item line's 80 characters); returns its length.
   // Text and blanks are written in whole pieces, past what is kept.
-  static std::size_t ComposeLine(char* out, const FinishedItem& item, bool printValue) {
+  // With fields, the value column is looked up there first.
+  static std::size_t ComposeLine(char* out, const FinishedItem& item, bool printValue, ValueFields* fields = nullptr) {
     static constexpr char Blanks[65] = "                                                                ";
     static constexpr std::string_view Label = "Gp. Value: ";
-    std::memcpy(out, item.Text.data(), item.Text.size());
+    CopyText(out, item.Text);
     char* end = out + item.Text.size();
     if (printValue) {
       const int blanks = 69 - static_cast<int>(item.Text.size()) - static_cast<int>(Label.size());
       std::memcpy(end, Blanks, 64);
       end += std::max(blanks, 0);
       end = Put(end, Label);
-      end = common::WriteRoundedField(end, item.ValueGp, 7);
+      end = fields != nullptr ? fields->Write(end, item.ValueGp) : common::WriteRoundedField(end, item.ValueGp, 7);
     }
     return static_cast<std::size_t>(end - out);
+  }
+
+  // How much KeptItem copies for every kept line of the run: 96 bytes when
+  // no line is longer (a line of up to 58 characters with its value column is
+  // 77), otherwise KeptItems::Slack.
+  static std::size_t KeptCopyFor(const KeptItems& lines) {
+    std::size_t longest = 0;
+    for (int t = 1; t <= tables::TableCount; ++t) {
+      for (int r = 1; r <= tables::MaxRows; ++r) longest = std::max(longest, lines.Of(t, r).size());
+    }
+    static_assert(96 <= KeptItems::Slack);
+    return longest <= 96 ? 96 : KeptItems::Slack;
+  }
+
+  // The text of 16 to 80 characters in five copies of 16, the later ones moved
+  // back so as to end at its end where it is shorter (they overlap): no branch
+  // on its length, which differs from item to item.
+  static void CopyText(char* out, std::string_view text) {
+    const std::size_t length = text.size();
+    if (length < 16 || length > generation::ItemLineLength) [[unlikely]] {
+      std::memcpy(out, text.data(), length);
+      return;
+    }
+    const auto last = static_cast<std::ptrdiff_t>(length - 16);
+    // min(at, last) by arithmetic: a compiler would make it a branch.
+    const auto upTo = [last](std::ptrdiff_t at) {
+      const std::ptrdiff_t beyond = last - at;
+      return at + (beyond & (beyond >> 63));
+    };
+    for (const std::ptrdiff_t at : {std::ptrdiff_t{0}, upTo(16), upTo(32), upTo(48), last}) {
+      std::memcpy(out + at, text.data() + at, 16);
+    }
   }
 
   // The line made anew. Apart from Item, so that a kept row's item has no array
@@ -292,7 +373,7 @@ class Text final : public FormatWriter {
       std::memcpy(at, kept.data(), KeptItems::Slack);
       at += kept.size();
     } else {
-      at += ComposeLine(start, item, context_.PrintValue);
+      at += ComposeLine(start, item, context_.PrintValue, &values_);
       *at++ = common::BufferedSink::LineEnd;
     }
     at = Put(at, DrawsIndent);
@@ -313,6 +394,8 @@ class Text final : public FormatWriter {
   common::BufferedSink* drawsBuffer_;  // the same with --explain, for the lines of the draws too
   KeptItems kept_;                     // only without the buffer
   KeptItems keptLines_;                // with the buffer's line end; only with the buffer (and --explain)
+  std::size_t keptCopy_;               // KeptCopyFor(keptLines_)
+  ValueFields values_;                 // for the lines composed in a buffer
   std::string text_;
 };
 

@@ -346,30 +346,50 @@ void ReadPipe(int fd, std::string& got, std::size_t enough = 0) {
 
 // An ending signal ends a batch report as it ends the printer run: with its own exit
 // status 128 + N, and what it has made so far written out up to the last whole line,
-// not lost in its buffer.
+// not lost in its buffer; on a pipe that is read and on a file alike (a file is written
+// in pieces cut anywhere in a line, so the piece being made must go out too).
 TEST(Batch, EndingSignalsKeepWhatTheReportHasWritten) {
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    SCOPED_TRACE(strsignal(sig));
-    TempDir dir;
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    const pid_t pid = Spawn(dir, {"--count", "2000000000"}, fds[1]);
-    close(fds[1]);
-    ASSERT_GT(pid, 0);
-    std::string got;
-    ReadPipe(fds[0], got, 200000);
-    kill(pid, sig);
-    ReadPipe(fds[0], got);
-    close(fds[0]);
-    EXPECT_EQ(OwnExitStatus(pid), 128 + sig) << "killed by the signal, or no end";
-    ASSERT_TRUE(got.starts_with("Magical Treasure\n\n")) << got.substr(0, 100);
-    ASSERT_TRUE(got.ends_with('\n')) << got.substr(got.size() - 100);
-    // Every line after the heading is a whole item line.
-    for (std::size_t at = 18, end; at < got.size(); at = end + 1) {
-      end = got.find('\n', at);
-      const std::string_view line(got.data() + at, end - at);
-      const std::size_t value = line.rfind("Gp. Value: ");
-      ASSERT_TRUE(value != std::string_view::npos && line.size() == value + 18) << "at byte " << at << ": " << line;
+  for (const bool toFile : {false, true}) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (toFile ? " to a file" : " to a pipe"));
+      TempDir dir;
+      std::string got;
+      if (toFile) {
+        const auto path = dir / "report.txt";
+        const int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(out, 0);
+        const pid_t pid = Spawn(dir, {"--count", "2000000000"}, out);
+        close(out);
+        ASSERT_GT(pid, 0);
+        std::error_code error;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::filesystem::file_size(path, error) < 3000000 && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        kill(pid, sig);
+        EXPECT_EQ(OwnExitStatus(pid), 128 + sig) << "killed by the signal, or no end";
+        got = dir.ReadFile("report.txt");
+      } else {
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        const pid_t pid = Spawn(dir, {"--count", "2000000000"}, fds[1]);
+        close(fds[1]);
+        ASSERT_GT(pid, 0);
+        ReadPipe(fds[0], got, 200000);
+        kill(pid, sig);
+        ReadPipe(fds[0], got);
+        close(fds[0]);
+        EXPECT_EQ(OwnExitStatus(pid), 128 + sig) << "killed by the signal, or no end";
+      }
+      ASSERT_TRUE(got.starts_with("Magical Treasure\n\n")) << got.substr(0, 100);
+      ASSERT_TRUE(got.ends_with('\n')) << got.substr(got.size() - 100);
+      // Every line after the heading is a whole item line.
+      for (std::size_t at = 18, end; at < got.size(); at = end + 1) {
+        end = got.find('\n', at);
+        const std::string_view line(got.data() + at, end - at);
+        const std::size_t value = line.rfind("Gp. Value: ");
+        ASSERT_TRUE(value != std::string_view::npos && line.size() == value + 18) << "at byte " << at << ": " << line;
+      }
     }
   }
 }

@@ -289,9 +289,13 @@ TEST_F(NumbersWriting, RoundedFieldsWrittenInPlaceAgreeWithTheLibraryRounding) {
     const double half = k + 0.5;
     values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e9), k * 100.0 * 0.37});
   }
-  for (const double power : {1e6, 1e7, 1e15, 1e16}) values.insert(values.end(), {power - 1, power, -power + 1, -power});
+  // Every count of digits, a field just filled and just overfilled, zeros within.
+  for (const double power : {10.0, 100.0, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e15, 1e16}) {
+    values.insert(values.end(), {power - 1, power, power + 1, -power + 1, -power});
+  }
+  values.insert(values.end(), {12345678.0, 10203040.0, 7000000.0, 9876543.5, 80001.0});
   for (const double value : values) {
-    for (const int width : {0, 1, 7, 8, 16}) {
+    for (const int width : {0, 1, 2, 5, 7, 8, 9, 16}) {
       char field[common::MaxRoundedLength + 32];
       const char* end = common::WriteRoundedField(field, value, width);
       EXPECT_EQ(std::string(static_cast<const char*>(field), end), reference(value, width)) << value << " in " << width;

@@ -277,6 +277,35 @@ TEST_F(PrinterReportTest, LongRunCountsPastSixteenBitsAndTotalsWidenTheField) {
   EXPECT_EQ(sink.Text.substr(sink.Text.size() - tail.size()), tail);
 }
 
+TEST_F(PrinterReportTest, LinesComposedInAnOutputBufferAreTheLinesHeldInMemory) {
+  // Rods, staves and wands draw their charges, so every item's line is composed
+  // anew; into a buffer the value column is found among the values shown before:
+  // a hundred values (some that share a place there), fractions, ones that
+  // overflow the column, with texts of every length. The potions' lines are
+  // kept whole and copied, one of them longer than a name from a data file
+  // makes it.
+  testing::OnlyCategories({1, 4});
+  settings.Categories = common::IncludeFlags;
+  tables::ItemTables[1][1] = {101, std::string(79, 'p'), 3.0};
+  for (const int t : {7, 8}) {
+    for (int r = 1; r <= 50; ++r) {
+      const double value = r % 7 == 0 ? 0.005 * r : r % 11 == 0 ? 1e6 * r : 1.2345 * r + t;
+      tables::ItemTables[t][r] = {static_cast<std::int16_t>(2 * r + 1), std::string(static_cast<std::size_t>(r), 'x'),
+                                  value};
+    }
+  }
+  settings.Seed = 5;
+  CountRun(5000);
+  Print();
+  const std::string buffered =
+      testing::WrittenThroughABufferedStream([this](common::TextSink& out) { report::PrinterReport(settings, out); });
+  EXPECT_EQ(buffered, sink.Text);
+  for (const std::string_view column :
+       {"Gp. Value:       4\n", "Gp. Value: 1100000000\n", "Gp. Value:    1441\n", "pppGp. Value:     300\n"}) {
+    EXPECT_NE(sink.Text.find(column), std::string::npos) << column;
+  }
+}
+
 // The console run ----------------------------------------------------------
 
 // One key press of a console run: when it came and what the screen showed.
