@@ -49,28 +49,12 @@ void AppendJsonSystemString(std::string& out, std::string_view text) {
 
 namespace {
 
-constexpr std::uint64_t Ones = 0x0101010101010101u;
-constexpr std::uint64_t Highs = 0x8080808080808080u;
+using json_detail::NeedsEscape;
 
-// True when one of the eight bytes in word needs more than itself: a byte of
-// 128 or more, below 32, a quote or a backslash (the usual tests for a zero
-// byte, on the word and on the word made zero where it holds the character).
-constexpr bool NeedsEscape(std::uint64_t word) {
-  const auto zeroByte = [](std::uint64_t w) { return (w - Ones) & ~w & Highs; };
-  const std::uint64_t control = (word - 0x20 * Ones) & ~word & Highs;
-  return ((word & Highs) | control | zeroByte(word ^ ('"' * Ones)) | zeroByte(word ^ ('\\' * Ones))) != 0;
-}
-
-// Sixteen bytes as one vector, where the processor has them (GNU C's vector
-// extension): the same test, a byte from 128 on being below 32 as a signed one.
-using Bytes16 = signed char __attribute__((vector_size(16)));
 bool NeedsEscape(const char* sixteen) {
-  Bytes16 bytes;
+  json_detail::Bytes16 bytes;
   std::memcpy(&bytes, sixteen, sizeof bytes);
-  const Bytes16 flagged = (bytes < 0x20) | (bytes == '"') | (bytes == '\\');
-  std::uint64_t halves[2];
-  std::memcpy(halves, &flagged, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
+  return !json_detail::AllPlain(json_detail::Plain(bytes));
 }
 
 }  // namespace

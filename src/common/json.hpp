@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,65 @@ class JsonWriter {
 constexpr std::size_t JsonStringRoom(std::size_t n) { return 2 + 6 * n; }
 // The same written at out, which has JsonStringRoom(text.size()); returns the end.
 char* WriteJsonString(char* out, std::string_view text);
+
+namespace json_detail {
+
+inline constexpr std::uint64_t Ones = 0x0101010101010101u;
+inline constexpr std::uint64_t Highs = 0x8080808080808080u;
+
+// True when one of the eight bytes in word needs more than itself: a byte of
+// 128 or more, below 32, a quote or a backslash (the usual tests for a zero
+// byte, on the word and on the word made zero where it holds the character).
+constexpr bool NeedsEscape(std::uint64_t word) {
+  const auto zeroByte = [](std::uint64_t w) { return (w - Ones) & ~w & Highs; };
+  const std::uint64_t control = (word - 0x20 * Ones) & ~word & Highs;
+  return ((word & Highs) | control | zeroByte(word ^ ('"' * Ones)) | zeroByte(word ^ ('\\' * Ones))) != 0;
+}
+
+// Sixteen bytes as one vector, where the processor has them (GNU C's vector
+// extension), each all ones where the byte is plain: from 32 to 127, no quote,
+// no backslash. Bit 1 flipped makes the quote (34) 32 and leaves the bytes
+// below 32 below it and those from 128 on negative, so that one comparison,
+// with the bytes signed, finds all three.
+using Bytes16 = signed char __attribute__((vector_size(16)));
+inline Bytes16 Plain(Bytes16 bytes) { return ((bytes ^ 2) > 0x20) & ~(bytes == '\\'); }
+inline bool AllPlain(Bytes16 plain) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &plain, sizeof halves);
+  return (halves[0] & halves[1]) == ~std::uint64_t{0};
+}
+
+}  // namespace json_detail
+
+// The inside of a JSON string of text as the text itself, for the usual text of
+// eight bytes or more that needs no escape: copied at out (which has
+// text.size() bytes of room) sixteen bytes at a time and as the sixteen, or the
+// eight, that end it, every byte looked at once, with no call. False, with out
+// written over but meaning nothing, when the text is shorter or a byte needs an
+// escape: then it takes WriteJsonString.
+inline bool CopyPlainJsonText(char* out, std::string_view text) {
+  using json_detail::Bytes16;
+  const std::size_t n = text.size();
+  const char* in = text.data();
+  if (n >= 16) [[likely]] {
+    Bytes16 bytes;
+    std::memcpy(&bytes, in + n - 16, 16);
+    Bytes16 plain = json_detail::Plain(bytes);
+    std::memcpy(out + n - 16, &bytes, 16);
+    for (std::size_t i = 0; i + 16 < n; i += 16) {
+      std::memcpy(&bytes, in + i, 16);
+      plain &= json_detail::Plain(bytes);
+      std::memcpy(out + i, &bytes, 16);
+    }
+    return json_detail::AllPlain(plain);
+  }
+  if (n < 8) return false;
+  std::uint64_t first = 0, last = 0;
+  std::memcpy(&first, in, 8);
+  std::memcpy(&last, in + n - 8, 8);
+  std::memcpy(out, &first, 8);
+  std::memcpy(out + n - 8, &last, 8);
+  return !json_detail::NeedsEscape(first) && !json_detail::NeedsEscape(last);
+}
 
 }  // namespace quorvane::common

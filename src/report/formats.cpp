@@ -486,6 +486,30 @@ class Text final : public FormatWriter {
   std::string text_;
 };
 
+// The rest of a JSON item's object after the category, for every table and row from 0,
+// each in a piece of 16 bytes to be copied whole and cut: "5,\"row\":2}".
+struct TableRowPieces {
+  char Chars[(tables::TableCount + 1) * (tables::MaxRows + 1)][16] = {};
+  std::uint8_t Lengths[(tables::TableCount + 1) * (tables::MaxRows + 1)] = {};
+};
+constexpr TableRowPieces TablesAndRows = [] {
+  TableRowPieces pieces;
+  for (std::size_t i = 0; i < std::size(pieces.Lengths); ++i) {
+    char* at = pieces.Chars[i];
+    const auto whole = [&at](std::size_t n) {
+      if (n >= 10) *at++ = static_cast<char>('0' + n / 10);
+      *at++ = static_cast<char>('0' + n % 10);
+    };
+    whole(i / (tables::MaxRows + 1));
+    for (const char c : std::string_view(",\"row\":")) *at++ = c;
+    whole(i % (tables::MaxRows + 1));
+    *at++ = '}';
+    pieces.Lengths[i] = static_cast<std::uint8_t>(at - pieces.Chars[i]);
+  }
+  return pieces;
+}();
+static_assert(tables::TableCount < 100 && tables::MaxRows < 100, "two digits each");
+
 // One document: {"items":[{...},...],"count":N,"total_gp":X,"seed":S}.
 class Json final : public FormatWriter {
  public:
@@ -503,22 +527,9 @@ class Json final : public FormatWriter {
   void Heading() override { out_.Write("{\"items\":["); }
 
   void Item(const FinishedItem& item) override {
-    const bool first = first_;
-    first_ = false;
-    const std::size_t room = ItemRoom(item, context_.Explain);
-    // In the buffer a kept row's object that KeptItem did not take is made anew.
-    if (buffer_ != nullptr && room <= common::BufferedSink::Capacity) [[likely]] {
-      char* const start = buffer_->Room(room);
-      buffer_->Advance(static_cast<std::size_t>(WriteItem(start, item, first, context_.Explain) - start));
+    if (usual_ && WriteUsualItem(item)) [[likely]]
       return;
-    }
-    if (const std::string_view kept = kept_.Of(item); !kept.empty()) {
-      out_.Write(kept.substr(first ? 1 : 0));
-      return;
-    }
-    text_.resize(room);
-    const char* end = WriteItem(text_.data(), item, first, context_.Explain);
-    out_.Write({text_.data(), static_cast<std::size_t>(end - text_.data())});
+    WriteAnyItem(item);
   }
 
   // The kept object and its comma; the first item, which has none, goes to Item.
@@ -543,6 +554,28 @@ class Json final : public FormatWriter {
   }
 
  private:
+  // Any item, the first among them. Apart from Item, so that the usual item's
+  // way has none of this one's registers to keep.
+  [[gnu::noinline]] void WriteAnyItem(const FinishedItem& item) {
+    const bool first = first_;
+    first_ = false;
+    usual_ = buffer_ != nullptr && !context_.Explain;
+    const std::size_t room = ItemRoom(item, context_.Explain);
+    // In the buffer a kept row's object that KeptItem did not take is made anew.
+    if (buffer_ != nullptr && room <= common::BufferedSink::Capacity) [[likely]] {
+      char* const start = buffer_->Room(room);
+      buffer_->Advance(static_cast<std::size_t>(WriteItem(start, item, first, context_.Explain) - start));
+      return;
+    }
+    if (const std::string_view kept = kept_.Of(item); !kept.empty()) {
+      out_.Write(kept.substr(first ? 1 : 0));
+      return;
+    }
+    text_.resize(room);
+    const char* end = WriteItem(text_.data(), item, first, context_.Explain);
+    out_.Write({text_.data(), static_cast<std::size_t>(end - text_.data())});
+  }
+
   // The most that WriteItem writes.
   static std::size_t ItemRoom(const FinishedItem& item, bool explain) {
     return 1 + common::JsonStringRoom(item.Text.size()) + common::MaxRoundedLength + 128 + HoardRoom +
@@ -579,6 +612,77 @@ class Json final : public FormatWriter {
     }
   }
 
+  // The object of an item as most are, and its comma, in the buffer: a text of
+  // at least eight bytes that JSON takes as it is, a row of the tables, no
+  // draws and nothing of the hoard tools. Pieces of a fixed size, copied whole
+  // and cut, with no call on the way; false, with nothing kept in the buffer,
+  // for any other item (WriteItem writes every one).
+  bool WriteUsualItem(const FinishedItem& item) {
+    // First, so that nothing of the item is kept across the flush it may take.
+    char* const start = buffer_->Room(UsualItemRoom);
+    const std::size_t n = item.Text.size();
+    const auto table = static_cast<std::size_t>(item.Table), row = static_cast<std::size_t>(item.Row);
+    if (n > generation::ItemLineLength || table > tables::TableCount || row > tables::MaxRows ||
+        (item.Quantity | item.Share) != 0) [[unlikely]]
+      return false;
+    std::memcpy(start, ",{\"text\":\"\0\0\0\0\0\0", 16);
+    char* at = start + 10;
+    if (!common::CopyPlainJsonText(at, item.Text)) [[unlikely]]
+      return false;
+    at += n;
+    std::memcpy(at, "\",\"value_gp\":\0\0", 16);
+    at = WriteValue(at + 13, item.ValueGp);
+    at = categories_.Put(at, static_cast<std::size_t>(item.Category));
+    const std::size_t i = table * (tables::MaxRows + 1) + row;
+    std::memcpy(at, TablesAndRows.Chars[i], sizeof TablesAndRows.Chars[i]);
+    at += TablesAndRows.Lengths[i];
+    buffer_->Advance(static_cast<std::size_t>(at - start));
+    return true;
+  }
+
+  // The comma and "{\"text\":\"", the text, the value's label, the value (as
+  // long as WriteRounded writes, and a piece of four past it), the category's
+  // piece and the table's.
+  static constexpr std::size_t UsualItemRoom =
+      16 + generation::ItemLineLength + 16 + common::MaxRoundedLength + 4 + 48 + 16;
+
+  // The rounded value as WriteRounded writes it; the usual ones, from 0 to
+  // below a million, as one or two copies from tables, without a call; the
+  // rest by WriteRounded.
+  static char* WriteValue(char* at, double value) {
+    if (value >= 0 && value < 999999.5) [[likely]] {
+      auto whole = static_cast<std::uint32_t>(value);
+      // Halves away from zero, as WriteRounded rounds (exact below 2^52).
+      whole += static_cast<std::uint32_t>(value - static_cast<double>(whole) >= 0.5);
+      if (whole < 1000) return PutWhole(at, common::SmallWholes[whole]);
+      at = PutWhole(at, common::SmallWholes[whole / 1000]);
+      std::memcpy(at, ThreeDigits[whole % 1000].data(), 4);
+      return at + 3;
+    }
+    return common::WriteRounded(at, value);
+  }
+
+  // A small whole number's piece: copied whole, cut at its length.
+  static char* PutWhole(char* at, const std::array<char, 4>& whole) {
+    std::memcpy(at, whole.data(), whole.size());
+    return at + whole[3];
+  }
+
+  // 000 to 999, each in four characters.
+  static constexpr auto ThreeDigits = [] {
+    std::array<std::array<char, 4>, 1000> digits{};
+    for (std::size_t n = 0; n < digits.size(); ++n) {
+      digits[n] = {static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
+                   static_cast<char>('0' + n % 10), '\0'};
+    }
+    return digits;
+  }();
+
+  // The members after the value: a category's, up to the table's number.
+  static Pieces<common::CategoryCount + 1, 48> Categories() {
+    return CategoryPieces<48>(",\"category\":\"", "\",\"table\":");
+  }
+
   // The item's object, after the comma that comes before every item but the
   // first; with explain, its draws too.
   static char* WriteItem(char* at, const FinishedItem& item, bool first, bool explain) {
@@ -588,7 +692,7 @@ class Json final : public FormatWriter {
     at = common::WriteJsonString(at, item.Text);
     at = Put(at, ",\"value_gp\":");
     at = common::WriteRounded(at, item.ValueGp);
-    static const auto categories = CategoryPieces<48>(",\"category\":\"", "\",\"table\":");
+    static const auto categories = Categories();
     at = categories.Put(at, static_cast<std::size_t>(item.Category));
     at = common::WriteWhole(at, item.Table);
     at = Put(at, ",\"row\":");
@@ -633,7 +737,9 @@ class Json final : public FormatWriter {
   const FormatContext context_;
   common::BufferedSink* buffer_;  // the sink, when objects can be written straight into it
   KeptItems kept_;                // each with the comma before it; none with --explain
+  Pieces<common::CategoryCount + 1, 48> categories_ = Categories();
   bool first_ = true;
+  bool usual_ = false;  // items after the first, in the buffer and without draws: WriteUsualItem may take them
   std::string text_;
 };
 

@@ -61,6 +61,31 @@ TEST(JsonStrings, EveryByteAtEveryPlaceOfALongText) {
   }
 }
 
+TEST(JsonStrings, PlainTextCopiedWholeAndEveryByteToEscapeFound) {
+  // The report's copy of a usual text looks at sixteen bytes at a time and at
+  // the sixteen (or eight) that end the text: every byte that needs an escape,
+  // wherever it falls, sends the text to WriteJsonString, and a plain text is
+  // copied exactly, nothing written outside it.
+  const std::string letters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz";
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool plain = byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+    for (std::size_t length = 1; length <= 80; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string text = letters.substr(0, length);
+        text[at] = static_cast<char>(byte);
+        std::string out(length + 32, '#');
+        const bool copied = common::CopyPlainJsonText(out.data() + 16, text);
+        ASSERT_EQ(copied, plain && length >= 8) << "byte " << byte << " at " << at << " of " << length;
+        if (copied) {
+          ASSERT_EQ(out, std::string(16, '#') + text + std::string(16, '#'))
+              << "byte " << byte << " at " << at << " of " << length;
+        }
+      }
+    }
+  }
+}
+
 TEST(JsonStrings, EmptyAndOnlyEscapes) {
   std::string written;
   common::AppendJsonString(written, "");
