@@ -52,9 +52,7 @@ namespace {
 using json_detail::NeedsEscape;
 
 bool NeedsEscape(const char* sixteen) {
-  json_detail::Bytes16 bytes;
-  std::memcpy(&bytes, sixteen, sizeof bytes);
-  return !json_detail::AllPlain(json_detail::Plain(bytes));
+  return !json_detail::AllPlain(json_detail::Plain(json_detail::Load16(sixteen)));
 }
 
 }  // namespace

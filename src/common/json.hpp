@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorvane::common {
 
 // A JSON string of 8-bit text: quotes, backslashes and control characters
@@ -65,17 +69,33 @@ constexpr bool NeedsEscape(std::uint64_t word) {
   return ((word & Highs) | control | zeroByte(word ^ ('"' * Ones)) | zeroByte(word ^ ('\\' * Ones))) != 0;
 }
 
-// Sixteen bytes as one vector, where the processor has them (GNU C's vector
-// extension), each all ones where the byte is plain: from 32 to 127, no quote,
-// no backslash. Bit 1 flipped makes the quote (34) 32 and leaves the bytes
-// below 32 below it and those from 128 on negative, so that one comparison,
-// with the bytes signed, finds all three.
+// Sixteen bytes at once, each all ones where the byte is plain: from 32 to
+// 127, no quote, no backslash. Bit 1 flipped makes the quote (34) 32 and
+// leaves the bytes below 32 below it and those from 128 on negative, so that
+// one comparison, with the bytes signed, finds all three. SSE2, which every
+// x86-64 has, where there is; elsewhere GNU C's vector extension.
+#if defined(__SSE2__)
+using Bytes16 = __m128i;
+inline Bytes16 Plain(Bytes16 bytes) {
+  return _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                          _mm_cmpgt_epi8(_mm_xor_si128(bytes, _mm_set1_epi8(2)), _mm_set1_epi8(0x20)));
+}
+inline Bytes16 Both(Bytes16 a, Bytes16 b) { return _mm_and_si128(a, b); }
+inline bool AllPlain(Bytes16 plain) { return _mm_movemask_epi8(plain) == 0xFFFF; }
+#else
 using Bytes16 = signed char __attribute__((vector_size(16)));
 inline Bytes16 Plain(Bytes16 bytes) { return ((bytes ^ 2) > 0x20) & ~(bytes == '\\'); }
+inline Bytes16 Both(Bytes16 a, Bytes16 b) { return a & b; }
 inline bool AllPlain(Bytes16 plain) {
   std::uint64_t halves[2];
   std::memcpy(halves, &plain, sizeof halves);
   return (halves[0] & halves[1]) == ~std::uint64_t{0};
+}
+#endif
+inline Bytes16 Load16(const char* from) {
+  Bytes16 bytes;
+  std::memcpy(&bytes, from, sizeof bytes);
+  return bytes;
 }
 
 }  // namespace json_detail
@@ -87,17 +107,15 @@ inline bool AllPlain(Bytes16 plain) {
 // written over but meaning nothing, when the text is shorter or a byte needs an
 // escape: then it takes WriteJsonString.
 inline bool CopyPlainJsonText(char* out, std::string_view text) {
-  using json_detail::Bytes16;
   const std::size_t n = text.size();
   const char* in = text.data();
   if (n >= 16) [[likely]] {
-    Bytes16 bytes;
-    std::memcpy(&bytes, in + n - 16, 16);
-    Bytes16 plain = json_detail::Plain(bytes);
+    json_detail::Bytes16 bytes = json_detail::Load16(in + n - 16);
+    json_detail::Bytes16 plain = json_detail::Plain(bytes);
     std::memcpy(out + n - 16, &bytes, 16);
     for (std::size_t i = 0; i + 16 < n; i += 16) {
-      std::memcpy(&bytes, in + i, 16);
-      plain &= json_detail::Plain(bytes);
+      bytes = json_detail::Load16(in + i);
+      plain = json_detail::Both(plain, json_detail::Plain(bytes));
       std::memcpy(out + i, &bytes, 16);
     }
     return json_detail::AllPlain(plain);

@@ -486,29 +486,75 @@ class Text final : public FormatWriter {
   std::string text_;
 };
 
-// The rest of a JSON item's object after the category, for every table and row from 0,
-// each in a piece of 16 bytes to be copied whole and cut: "5,\"row\":2}".
-struct TableRowPieces {
-  char Chars[(tables::TableCount + 1) * (tables::MaxRows + 1)][16] = {};
-  std::uint8_t Lengths[(tables::TableCount + 1) * (tables::MaxRows + 1)] = {};
-};
-constexpr TableRowPieces TablesAndRows = [] {
-  TableRowPieces pieces;
-  for (std::size_t i = 0; i < std::size(pieces.Lengths); ++i) {
-    char* at = pieces.Chars[i];
-    const auto whole = [&at](std::size_t n) {
-      if (n >= 10) *at++ = static_cast<char>('0' + n / 10);
-      *at++ = static_cast<char>('0' + n % 10);
-    };
-    whole(i / (tables::MaxRows + 1));
-    for (const char c : std::string_view(",\"row\":")) *at++ = c;
-    whole(i % (tables::MaxRows + 1));
-    *at++ = '}';
-    pieces.Lengths[i] = static_cast<std::uint8_t>(at - pieces.Chars[i]);
+// The values that a JSON report's items have shown so far, each as
+// WriteRounded writes it, found by the value's bits: a run takes few values
+// (a couple of hundred in a long one), so most are copied from here instead of
+// made again. Every entry holds a value and its digits from the start (0 gp).
+class JsonValues {
+ public:
+  JsonValues() {
+    entries_.fill({
+        std::bit_cast<std::uint64_t>(0.0), {'0', 0, 0, 0, 0, 0, 0, 1}
+    });
   }
-  return pieces;
-}();
-static_assert(tables::TableCount < 100 && tables::MaxRows < 100, "two digits each");
+
+  // The value at `at`, which has room for 8 characters; none (nullptr) for
+  // one that is not a whole number from 0 to 999,999 once rounded.
+  char* Write(char* at, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - IndexBits)];
+    if (entry.Bits == bits) [[likely]] {
+      std::memcpy(at, entry.Digits, sizeof entry.Digits);
+      return at + entry.Digits[7];
+    }
+    char* const end = WriteUsualValue(at, value);
+    if (end != nullptr) {
+      entry.Bits = bits;
+      std::memcpy(entry.Digits, at, 7);
+      entry.Digits[7] = static_cast<char>(end - at);
+    }
+    return end;
+  }
+
+ private:
+  // The rounded value as WriteRounded writes it, for the usual ones, from 0 to
+  // below a million: one or two copies from tables. None (nullptr) for any
+  // other value, which WriteItem writes: no call on the usual item's way.
+  static char* WriteUsualValue(char* at, double value) {
+    if (!(value >= 0 && value < 999999.5)) [[unlikely]]
+      return nullptr;
+    auto whole = static_cast<std::uint32_t>(value);
+    // Halves away from zero, as WriteRounded rounds (exact below 2^52).
+    whole += static_cast<std::uint32_t>(value - static_cast<double>(whole) >= 0.5);
+    if (whole < 1000) return PutWhole(at, common::SmallWholes[whole]);
+    at = PutWhole(at, common::SmallWholes[whole / 1000]);
+    std::memcpy(at, ThreeDigits[whole % 1000].data(), 4);
+    return at + 3;
+  }
+
+  // A small whole number's piece: copied whole, cut at its length.
+  static char* PutWhole(char* at, const std::array<char, 4>& whole) {
+    std::memcpy(at, whole.data(), whole.size());
+    return at + whole[3];
+  }
+
+  // 000 to 999, each in four characters.
+  static constexpr auto ThreeDigits = [] {
+    std::array<std::array<char, 4>, 1000> digits{};
+    for (std::size_t n = 0; n < digits.size(); ++n) {
+      digits[n] = {static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
+                   static_cast<char>('0' + n % 10), '\0'};
+    }
+    return digits;
+  }();
+
+  static constexpr int IndexBits = 9;
+  struct Entry {
+    std::uint64_t Bits;
+    char Digits[8];  // up to six digits, then how many
+  };
+  std::array<Entry, std::size_t{1} << IndexBits> entries_;
+};
 
 // One document: {"items":[{...},...],"count":N,"total_gp":X,"seed":S}.
 class Json final : public FormatWriter {
@@ -532,9 +578,10 @@ class Json final : public FormatWriter {
     WriteAnyItem(item);
   }
 
-  // The kept object and its comma; the first item, which has none, goes to Item.
+  // The kept object and its comma, in the buffer; the first item, which has
+  // none, goes to Item (and with --explain no object is kept).
   bool KeptItem(int table, int row) override {
-    if (buffer_ == nullptr || first_) return false;
+    if (!usual_) return false;
     char* const start = buffer_->Room(KeptItems::Slack);
     const char* end = kept_.CopyOf(start, table, row);
     buffer_->Advance(static_cast<std::size_t>(end - start));
@@ -631,56 +678,65 @@ class Json final : public FormatWriter {
       return false;
     at += n;
     std::memcpy(at, "\",\"value_gp\":\0\0", 16);
-    at = WriteValue(at + 13, item.ValueGp);
-    at = categories_.Put(at, static_cast<std::size_t>(item.Category));
-    const std::size_t i = table * (tables::MaxRows + 1) + row;
-    std::memcpy(at, TablesAndRows.Chars[i], sizeof TablesAndRows.Chars[i]);
-    at += TablesAndRows.Lengths[i];
+    at = values_.Write(at + 13, item.ValueGp);
+    // The row's piece holds its table's category.
+    if (at == nullptr || item.Category != tableCategories_[table]) [[unlikely]]
+      return false;
+    at = tails_.PutRow(at, table, row);
     buffer_->Advance(static_cast<std::size_t>(at - start));
     return true;
   }
 
-  // The comma and "{\"text\":\"", the text, the value's label, the value (as
-  // long as WriteRounded writes, and a piece of four past it), the category's
-  // piece and the table's.
-  static constexpr std::size_t UsualItemRoom =
-      16 + generation::ItemLineLength + 16 + common::MaxRoundedLength + 4 + 48 + 16;
-
-  // The rounded value as WriteRounded writes it; the usual ones, from 0 to
-  // below a million, as one or two copies from tables, without a call; the
-  // rest by WriteRounded.
-  static char* WriteValue(char* at, double value) {
-    if (value >= 0 && value < 999999.5) [[likely]] {
-      auto whole = static_cast<std::uint32_t>(value);
-      // Halves away from zero, as WriteRounded rounds (exact below 2^52).
-      whole += static_cast<std::uint32_t>(value - static_cast<double>(whole) >= 0.5);
-      if (whole < 1000) return PutWhole(at, common::SmallWholes[whole]);
-      at = PutWhole(at, common::SmallWholes[whole / 1000]);
-      std::memcpy(at, ThreeDigits[whole % 1000].data(), 4);
-      return at + 3;
-    }
-    return common::WriteRounded(at, value);
-  }
-
-  // A small whole number's piece: copied whole, cut at its length.
-  static char* PutWhole(char* at, const std::array<char, 4>& whole) {
-    std::memcpy(at, whole.data(), whole.size());
-    return at + whole[3];
-  }
-
-  // 000 to 999, each in four characters.
-  static constexpr auto ThreeDigits = [] {
-    std::array<std::array<char, 4>, 1000> digits{};
-    for (std::size_t n = 0; n < digits.size(); ++n) {
-      digits[n] = {static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
-                   static_cast<char>('0' + n % 10), '\0'};
-    }
-    return digits;
-  }();
+  // The comma and "{\"text\":\"", the text, the value's label, the value of
+  // at most six digits (written in a piece of eight), the row's piece.
+  static constexpr std::size_t UsualItemRoom = 16 + generation::ItemLineLength + 16 + 8 + 64;
 
   // The members after the value: a category's, up to the table's number.
   static Pieces<common::CategoryCount + 1, 48> Categories() {
     return CategoryPieces<48>(",\"category\":\"", "\",\"table\":");
+  }
+
+  // The rest of an object after the value, for every table and row from 0 and
+  // the table's category, each in a piece of 64 bytes to be copied whole and
+  // cut: ",\"category\":\"rings\",\"table\":5,\"row\":2}".
+  class RowPieces {
+   public:
+    RowPieces() {
+      for (std::size_t table = 0; table <= tables::TableCount; ++table) {
+        std::string start = ",\"category\":\"";
+        start.append(generation::CategoryName(generation::CategoryOfTable(static_cast<int>(table))))
+            .append("\",\"table\":");
+        common::AppendWhole(start, static_cast<std::int64_t>(table));
+        start.append(",\"row\":");
+        // The names of the categories are far shorter than the room: never cut.
+        start.resize(std::min<std::size_t>(start.size(), sizeof chars_[0] - 8));
+        for (std::size_t row = 0; row <= tables::MaxRows; ++row) {
+          char* const piece = chars_[table * (tables::MaxRows + 1) + row];
+          std::memcpy(piece, start.data(), start.size());
+          char* at = common::WriteWhole(piece + start.size(), static_cast<std::int64_t>(row));
+          *at++ = '}';
+          lengths_[table * (tables::MaxRows + 1) + row] = static_cast<std::uint8_t>(at - piece);
+        }
+      }
+    }
+    // The piece of table and row at `at`, which has 64 bytes of room; returns its end.
+    char* PutRow(char* at, std::size_t table, std::size_t row) const {
+      const std::size_t i = table * (tables::MaxRows + 1) + row;
+      std::memcpy(at, chars_[i], sizeof chars_[i]);
+      return at + lengths_[i];
+    }
+
+   private:
+    // Room for the longest, ",\"category\":\"misc-weapons\",\"table\":21,\"row\":50}"
+    // (47 characters), with some to spare.
+    char chars_[(tables::TableCount + 1) * (tables::MaxRows + 1)][64] = {};
+    std::uint8_t lengths_[(tables::TableCount + 1) * (tables::MaxRows + 1)] = {};
+  };
+  static std::array<int, tables::TableCount + 1> TableCategories() {
+    std::array<int, tables::TableCount + 1> categories{};
+    for (int t = 0; t <= tables::TableCount; ++t)
+      categories[static_cast<std::size_t>(t)] = generation::CategoryOfTable(t);
+    return categories;
   }
 
   // The item's object, after the comma that comes before every item but the
@@ -737,7 +793,9 @@ class Json final : public FormatWriter {
   const FormatContext context_;
   common::BufferedSink* buffer_;  // the sink, when objects can be written straight into it
   KeptItems kept_;                // each with the comma before it; none with --explain
-  Pieces<common::CategoryCount + 1, 48> categories_ = Categories();
+  const RowPieces tails_;
+  const std::array<int, tables::TableCount + 1> tableCategories_ = TableCategories();
+  JsonValues values_;
   bool first_ = true;
   bool usual_ = false;  // items after the first, in the buffer and without draws: WriteUsualItem may take them
   std::string text_;
