@@ -188,62 +188,24 @@ class KeptItems {
   std::string bytes_;
 };
 
-// The value column of the values that a run's items have shown so far: a run
-// takes few values (a couple of hundred in a long one), so most fields are
-// found here by the value's bits instead of made again. Every entry holds a
-// value and its field from the start (0 gp).
-class ValueFields {
- public:
-  ValueFields() {
-    char field[common::MaxRoundedLength + 16];
-    common::WriteRoundedField(field, 0.0, Width);
-    Entry zero{std::bit_cast<std::uint64_t>(0.0), {}};
-    std::memcpy(zero.Field, field, Width);
-    entries_.fill(zero);
-  }
-
-  // As WriteRoundedField(out, valueGp, 7); 8 characters are written at out.
-  char* Write(char* out, double valueGp) {
-    const auto bits = std::bit_cast<std::uint64_t>(valueGp);
-    Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - IndexBits)];
-    if (entry.Bits == bits) [[likely]] {
-      std::memcpy(out, entry.Field, sizeof entry.Field);
-      return out + Width;
-    }
-    char* const end = common::WriteRoundedField(out, valueGp, Width);
-    if (end - out == Width) {
-      entry.Bits = bits;
-      std::memcpy(entry.Field, out, Width);
-    }
-    return end;
-  }
-
- private:
-  static constexpr int Width = 7;
-  static constexpr int IndexBits = 9;
-  struct Entry {
-    std::uint64_t Bits;
-    char Field[8];
-  };
-  std::array<Entry, std::size_t{1} << IndexBits> entries_;
-};
-
 // The texts that a format writes for the values a run's items have shown so
-// far, each made by Write(out, valueGp) and found again by the value's bits,
-// as ValueFields does for the value column; a text longer than a piece is made
-// every time. Every entry holds a value and its text from the start (0 gp).
-template <char* (*Write)(char*, double)>
+// far, found again by the value's bits: a run shows few values (a couple of
+// hundred in a long one), so most texts are copied from here instead of made
+// again. Make(out, valueGp) writes a value's text and returns its end, or
+// nullptr for a value it leaves to its caller; a text longer than Room is made
+// every time. Every entry holds 0 gp's text from the start.
+template <std::size_t Room, char* (*Make)(char*, double)>
 class ValueTexts {
  public:
   ValueTexts() {
     char text[common::MaxRoundedLength + 64];
     Entry zero{std::bit_cast<std::uint64_t>(0.0), {}};
-    zero.Text[Room] = static_cast<char>(Write(text, 0.0) - text);
+    zero.Text[Room] = static_cast<char>(Make(text, 0.0) - text);
     std::memcpy(zero.Text, text, static_cast<std::size_t>(zero.Text[Room]));
     entries_.fill(zero);
   }
 
-  // As Write(out, valueGp); out has room for Write's text and at least 16 bytes.
+  // As Make(out, valueGp); out has room for Make's text and at least Room + 1 bytes.
   char* Put(char* out, double valueGp) {
     const auto bits = std::bit_cast<std::uint64_t>(valueGp);
     Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - IndexBits)];
@@ -251,21 +213,22 @@ class ValueTexts {
       std::memcpy(out, entry.Text, sizeof entry.Text);
       return out + entry.Text[Room];
     }
-    char* const end = Write(out, valueGp);
-    if (const auto length = static_cast<std::size_t>(end - out); length <= Room) {
-      entry.Bits = bits;
-      std::memcpy(entry.Text, out, length);
-      entry.Text[Room] = static_cast<char>(length);
+    char* const end = Make(out, valueGp);
+    if (end != nullptr) {
+      if (const auto length = static_cast<std::size_t>(end - out); length <= Room) {
+        entry.Bits = bits;
+        std::memcpy(entry.Text, out, length);
+        entry.Text[Room] = static_cast<char>(length);
+      }
     }
     return end;
   }
 
  private:
-  static constexpr std::size_t Room = 15;  // the text, then its length
   static constexpr int IndexBits = 9;
   struct Entry {
     std::uint64_t Bits;
-    char Text[Room + 1];
+    char Text[Room + 1];  // the text, then its length
   };
   std::array<Entry, std::size_t{1} << IndexBits> entries_;
 };
@@ -382,6 +345,10 @@ class Text final : public FormatWriter {
   // item line's 80 characters); returns its length.
   // Text and blanks are written in whole pieces, past what is kept.
   // With fields, the value column is looked up there first.
+  // The value column: 7 characters, more for a value that does not fit.
+  static char* WriteValueField(char* out, double valueGp) { return common::WriteRoundedField(out, valueGp, 7); }
+  using ValueFields = ValueTexts<7, WriteValueField>;
+
   static std::size_t ComposeLine(char* out, const FinishedItem& item, bool printValue, ValueFields* fields = nullptr) {
     static constexpr char Blanks[65] = "                                                                ";
     static constexpr std::string_view Label = "Gp. Value: ";
@@ -392,7 +359,7 @@ class Text final : public FormatWriter {
       std::memcpy(end, Blanks, 64);
       end += std::max(blanks, 0);
       end = Put(end, Label);
-      end = fields != nullptr ? fields->Write(end, item.ValueGp) : common::WriteRoundedField(end, item.ValueGp, 7);
+      end = fields != nullptr ? fields->Put(end, item.ValueGp) : WriteValueField(end, item.ValueGp);
     }
     return static_cast<std::size_t>(end - out);
   }
@@ -486,41 +453,12 @@ class Text final : public FormatWriter {
   std::string text_;
 };
 
-// The values that a JSON report's items have shown so far, each as
-// WriteRounded writes it, found by the value's bits: a run takes few values
-// (a couple of hundred in a long one), so most are copied from here instead of
-// made again. Every entry holds a value and its digits from the start (0 gp).
-class JsonValues {
- public:
-  JsonValues() {
-    entries_.fill({
-        std::bit_cast<std::uint64_t>(0.0), {'0', 0, 0, 0, 0, 0, 0, 1}
-    });
-  }
-
-  // The value at `at`, which has room for 8 characters; none (nullptr) for
-  // one that is not a whole number from 0 to 999,999 once rounded.
-  char* Write(char* at, double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - IndexBits)];
-    if (entry.Bits == bits) [[likely]] {
-      std::memcpy(at, entry.Digits, sizeof entry.Digits);
-      return at + entry.Digits[7];
-    }
-    char* const end = WriteUsualValue(at, value);
-    if (end != nullptr) {
-      entry.Bits = bits;
-      std::memcpy(entry.Digits, at, 7);
-      entry.Digits[7] = static_cast<char>(end - at);
-    }
-    return end;
-  }
-
- private:
+// A JSON report's usual value (see Write), written without a call.
+struct UsualJsonValue {
   // The rounded value as WriteRounded writes it, for the usual ones, from 0 to
   // below a million: one or two copies from tables. None (nullptr) for any
   // other value, which WriteItem writes: no call on the usual item's way.
-  static char* WriteUsualValue(char* at, double value) {
+  static char* Write(char* at, double value) {
     if (!(value >= 0 && value < 999999.5)) [[unlikely]]
       return nullptr;
     auto whole = static_cast<std::uint32_t>(value);
@@ -547,14 +485,11 @@ class JsonValues {
     }
     return digits;
   }();
-
-  static constexpr int IndexBits = 9;
-  struct Entry {
-    std::uint64_t Bits;
-    char Digits[8];  // up to six digits, then how many
-  };
-  std::array<Entry, std::size_t{1} << IndexBits> entries_;
 };
+
+// The values that a JSON report's items have shown so far, as WriteRounded
+// writes them; none for a value that is not usual.
+using JsonValues = ValueTexts<7, UsualJsonValue::Write>;
 
 // One document: {"items":[{...},...],"count":N,"total_gp":X,"seed":S}.
 class Json final : public FormatWriter {
@@ -678,7 +613,7 @@ class Json final : public FormatWriter {
       return false;
     at += n;
     std::memcpy(at, "\",\"value_gp\":\0\0", 16);
-    at = values_.Write(at + 13, item.ValueGp);
+    at = values_.Put(at + 13, item.ValueGp);
     // The row's piece holds its table's category.
     if (at == nullptr || item.Category != tableCategories_[table]) [[unlikely]]
       return false;
@@ -1110,7 +1045,7 @@ class Markdown final : public FormatWriter {
     at = common::WriteRounded(at, valueGp);
     return Put(at, " |");
   }
-  using ValueCells = ValueTexts<WriteValueCell>;
+  using ValueCells = ValueTexts<15, WriteValueCell>;
 
   // The row after its number: the item, its value, its share and its draws.
   // With cells, the value's cell is looked up there first.
