@@ -391,9 +391,14 @@ class Text final : public FormatWriter {
       const std::ptrdiff_t beyond = last - at;
       return at + (beyond & (beyond >> 63));
     };
-    for (const std::ptrdiff_t at : {std::ptrdiff_t{0}, upTo(16), upTo(32), upTo(48), last}) {
-      std::memcpy(out + at, text.data() + at, 16);
-    }
+    // Five calls, not a loop over a list: the list would be an array on the
+    // stack, and so a stack-protector check on every item composed.
+    const auto piece = [out, from = text.data()](std::ptrdiff_t at) { std::memcpy(out + at, from + at, 16); };
+    piece(0);
+    piece(upTo(16));
+    piece(upTo(32));
+    piece(upTo(48));
+    piece(last);
   }
 
   // The line made anew. Apart from Item, so that a kept row's item has no array
