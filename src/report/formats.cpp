@@ -147,6 +147,7 @@ class KeptItems {
         write(bytes_, item);
         spans_[static_cast<std::size_t>(t)][static_cast<std::size_t>(r)] = {
             static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(bytes_.size() - at)};
+        longest_ = std::max(longest_, bytes_.size() - at);
       }
     }
     bytes_.append(Slack, '\0');
@@ -159,6 +160,10 @@ class KeptItems {
     return {bytes_.data() + span.At, span.Length};
   }
   static constexpr std::size_t Slack = 128;
+
+  // How much a writer copies for every kept row of the run: shortCopy bytes
+  // when no row's bytes are longer, otherwise Slack.
+  std::size_t CopyLength(std::size_t shortCopy) const { return longest_ <= shortCopy ? shortCopy : Slack; }
 
   // Copies a row's bytes at `at` in one copy of Slack bytes (at has that room)
   // and returns their end; none (at itself) when the row is not kept or its
@@ -185,6 +190,7 @@ class KeptItems {
     std::uint32_t Length = 0;
   };
   std::array<std::array<Span, tables::MaxRows + 1>, tables::TableCount + 1> spans_{};
+  std::size_t longest_ = 0;
   std::string bytes_;
 };
 
@@ -258,7 +264,8 @@ class Text final : public FormatWriter {
                      bytes.append(line, ComposeLine(line, item, context.PrintValue));
                      bytes.push_back(common::BufferedSink::LineEnd);
                    }),
-        keptCopy_(KeptCopyFor(keptLines_)) {}
+        // A line of up to 58 characters with its value column is 77.
+        keptCopy_(keptLines_.CopyLength(ShortKeptCopy)) {}
 
   void Heading() override {
     WriteIndented("Magical Treasure");
@@ -304,8 +311,8 @@ class Text final : public FormatWriter {
       return false;
     char* const at = buffer_->Room(KeptItems::Slack);
     // The copy's length is the run's, so the branch goes the same way every time.
-    if (keptCopy_ == 96) [[likely]] {
-      std::memcpy(at, line.data(), 96);
+    if (keptCopy_ == ShortKeptCopy) [[likely]] {
+      std::memcpy(at, line.data(), ShortKeptCopy);
     } else {
       std::memcpy(at, line.data(), KeptItems::Slack);
     }
@@ -364,17 +371,9 @@ class Text final : public FormatWriter {
     return static_cast<std::size_t>(end - out);
   }
 
-  // How much KeptItem copies for every kept line of the run: 96 bytes when
-  // no line is longer (a line of up to 58 characters with its value column is
-  // 77), otherwise KeptItems::Slack.
-  static std::size_t KeptCopyFor(const KeptItems& lines) {
-    std::size_t longest = 0;
-    for (int t = 1; t <= tables::TableCount; ++t) {
-      for (int r = 1; r <= tables::MaxRows; ++r) longest = std::max(longest, lines.Of(t, r).size());
-    }
-    static_assert(96 <= KeptItems::Slack);
-    return longest <= 96 ? 96 : KeptItems::Slack;
-  }
+  // What KeptItem copies of a kept line when the run's lines are all this short.
+  static constexpr std::size_t ShortKeptCopy = 96;
+  static_assert(ShortKeptCopy <= KeptItems::Slack);
 
   // The text of 16 to 80 characters in five copies of 16, the later ones moved
   // back so as to end at its end where it is shorter (they overlap): no branch
@@ -453,7 +452,7 @@ class Text final : public FormatWriter {
   common::BufferedSink* drawsBuffer_;  // the same with --explain, for the lines of the draws too
   KeptItems kept_;                     // only without the buffer
   KeptItems keptLines_;                // with the buffer's line end; only with the buffer (and --explain)
-  std::size_t keptCopy_;               // KeptCopyFor(keptLines_)
+  std::size_t keptCopy_;               // how much KeptItem copies
   ValueFields values_;                 // for the lines composed in a buffer
   std::string text_;
 };
@@ -936,7 +935,7 @@ class Markdown final : public FormatWriter {
                 if (lineEnd) *end++ = common::BufferedSink::LineEnd;
                 bytes.resize(static_cast<std::size_t>(end - bytes.data()));
               }),
-        keptCopy_(KeptCopyFor(kept_)) {}
+        keptCopy_(kept_.CopyLength(ShortKeptCopy)) {}
 
   void Heading() override {
     text_ = "| # | Item |";
@@ -1025,17 +1024,9 @@ class Markdown final : public FormatWriter {
     }
   }
 
-  // How much KeptItem copies for every kept row of the run: ShortKeptCopy
-  // bytes when no row's cells are longer, otherwise KeptItems::Slack.
+  // What KeptItem copies of a kept row's cells when the run's are all this short.
   static constexpr std::size_t ShortKeptCopy = 64;
-  static std::size_t KeptCopyFor(const KeptItems& cells) {
-    std::size_t longest = 0;
-    for (int t = 1; t <= tables::TableCount; ++t) {
-      for (int r = 1; r <= tables::MaxRows; ++r) longest = std::max(longest, cells.Of(t, r).size());
-    }
-    static_assert(ShortKeptCopy <= KeptItems::Slack);
-    return longest <= ShortKeptCopy ? ShortKeptCopy : KeptItems::Slack;
-  }
+  static_assert(ShortKeptCopy <= KeptItems::Slack);
 
   // The most that WriteCells writes: a byte of the text takes at most four
   // ("<br>"), then the value, the share and the draws.
@@ -1134,7 +1125,7 @@ class Markdown final : public FormatWriter {
   const FormatContext context_;
   common::BufferedSink* buffer_;  // the sink, when rows can be written straight into it
   KeptItems kept_;                // the row after its number (with the line end in the buffer); none with --explain
-  std::size_t keptCopy_;          // KeptCopyFor(kept_)
+  std::size_t keptCopy_;          // how much KeptItem copies
   ValueCells values_;             // for the rows composed in the buffer
   RowStart rowStart_;
   std::string text_;
